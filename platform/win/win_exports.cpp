@@ -1,1 +1,0 @@
-#include "basetypes.h"
