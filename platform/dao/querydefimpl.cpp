@@ -6,6 +6,26 @@
 
 namespace qeldao {
 
+namespace {
+
+short TypeOfDeclaration(const char *declared)
+{
+    if (!declared)
+        return 0;
+    std::string_view text(declared);
+    if (SameName(text, "INTEGER"))
+        return dbLong;
+    if (text.size() >= 4 && SameName(text.substr(0, 4), "TEXT"))
+        return dbText;
+    if (SameName(text, "DATETIME"))
+        return dbDate;
+    if (SameName(text, "BOOLEAN"))
+        return dbBoolean;
+    return 0;
+}
+
+} // namespace
+
 QueryDefImpl::QueryDefImpl(std::shared_ptr<DatabaseImpl> db, std::string name, std::string jetSql)
     : m_db(std::move(db)), m_name(std::move(name)), m_sql(std::move(jetSql))
 {
@@ -27,6 +47,54 @@ const TranslatedQuery &QueryDefImpl::Translation(const char *source)
         m_translated = true;
     }
     return m_translation;
+}
+
+std::shared_ptr<const TableSchema> QueryDefImpl::BaseTable(const char *source)
+{
+    const TranslatedQuery &translation = Translation(source);
+    if (m_baseGeneration != m_db->SchemaGeneration()) {
+        m_base = translation.keyedSql.empty() ? nullptr : m_db->FindTable(translation.baseTable);
+        m_baseGeneration = m_db->SchemaGeneration();
+    }
+    return m_base;
+}
+
+std::shared_ptr<const QueryShape> QueryDefImpl::Shape(bool keyed, sqlite3_stmt *statement)
+{
+    KnownShape &known = m_shapes[keyed ? 1 : 0];
+    if (known.shape && known.generation == m_db->SchemaGeneration())
+        return known.shape;
+    const std::shared_ptr<const TableSchema> base = keyed ? BaseTable(SRC_RECORDSET) : nullptr;
+    auto shape = std::make_shared<QueryShape>();
+    const int first = keyed ? 1 : 0;
+    const int count = sqlite3_column_count(statement);
+    shape->rowsNeeded = !keyed;
+    for (int c = first; c < count; ++c) {
+        ColumnInfo info;
+        const char *name = sqlite3_column_name(statement, c);
+        info.name = name ? name : "";
+        info.type = TypeOfDeclaration(sqlite3_column_decltype(statement, c));
+        int baseField = -1;
+        const char *table = sqlite3_column_table_name(statement, c);
+        const char *column = sqlite3_column_origin_name(statement, c);
+        if (table && column) {
+            if (std::shared_ptr<const TableSchema> origin = m_db->FindTable(table)) {
+                int field = origin->FindField(column);
+                if (field >= 0) {
+                    info.size = origin->fields[field].size;
+                    info.attributes = origin->fields[field].attributes;
+                    if (origin == base)
+                        baseField = field;
+                }
+            }
+        }
+        shape->rowsNeeded = shape->rowsNeeded || baseField < 0;
+        shape->columns.push_back(std::move(info));
+        shape->baseField.push_back(baseField);
+    }
+    known.shape = std::move(shape);
+    known.generation = m_db->SchemaGeneration();
+    return known.shape;
 }
 
 void QueryDefImpl::Open(const char *source)

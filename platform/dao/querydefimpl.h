@@ -14,6 +14,14 @@
 
 namespace qeldao {
 
+// What the recordsets of a query show, worked out from the statement that they step
+// through.
+struct QueryShape {
+    std::vector<ColumnInfo> columns;
+    std::vector<int> baseField; // per column: the field of the base table it shows, or -1
+    bool rowsNeeded = true;     // some column cannot be read again by row id
+};
+
 class QueryDefImpl final : public DatabaseChild {
 public:
     QueryDefImpl(std::shared_ptr<DatabaseImpl> db, std::string name, std::string jetSql);
@@ -38,6 +46,12 @@ public:
     // Binds every parameter as it stands now, raising 3061 while one is unset.
     void Bind(sqlite3_stmt *statement, const char *source);
     const TranslatedQuery &Translation(const char *source);
+    // The table whose rows the keyed statement reads; null when there is none. The
+    // shape of the statement of `keyed`, which is `statement`. Both are worked out once
+    // for each definition of the tables (DatabaseImpl::SchemaGeneration), since every
+    // recordset of a query asks them.
+    std::shared_ptr<const TableSchema> BaseTable(const char *source);
+    std::shared_ptr<const QueryShape> Shape(bool keyed, sqlite3_stmt *statement);
 
     // Runs an action query.
     void Execute(LONG options);
@@ -57,6 +71,12 @@ private:
     std::vector<bool> m_isSet;
     Statement m_plain;
     Statement m_keyed;
+    std::shared_ptr<const TableSchema> m_base;
+    uint64_t m_baseGeneration = UINT64_MAX;
+    struct KnownShape {
+        std::shared_ptr<const QueryShape> shape;
+        uint64_t generation = 0;
+    } m_shapes[2]; // of the plain and of the keyed statement
 };
 
 } // namespace qeldao

@@ -15,64 +15,21 @@ struct ResetOnExit {
     ~ResetOnExit() { sqlite3_reset(statement); }
 };
 
-short TypeOfDeclaration(const char *declared)
-{
-    if (!declared)
-        return 0;
-    std::string_view text(declared);
-    if (SameName(text, "INTEGER"))
-        return dbLong;
-    if (text.size() >= 4 && SameName(text.substr(0, 4), "TEXT"))
-        return dbText;
-    if (SameName(text, "DATETIME"))
-        return dbDate;
-    if (SameName(text, "BOOLEAN"))
-        return dbBoolean;
-    return 0;
-}
-
 } // namespace
 
 ResultSet::ResultSet(std::shared_ptr<QueryDefImpl> query, bool dynaset, bool readOnly)
     : RecordsetImpl(query->Database(), readOnly || !dynaset), m_query(std::move(query)), m_dynaset(dynaset)
 {
-    const TranslatedQuery &translation = m_query->Translation(SRC_RECORDSET);
-    if (!translation.keyedSql.empty())
-        m_base = m_db->FindTable(translation.baseTable);
+    m_base = m_query->BaseTable(SRC_RECORDSET);
     m_keyed = m_base != nullptr;
     if (!m_keyed)
         m_readOnly = true;
     m_statement = m_query->Take(m_keyed, SRC_RECORDSET);
-    sqlite3_stmt *statement = m_statement.get();
-    if (!sqlite3_stmt_readonly(statement))
+    if (!sqlite3_stmt_readonly(m_statement.get()))
         ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
-
-    int first = m_keyed ? 1 : 0;
-    int count = sqlite3_column_count(statement);
-    m_rowsNeeded = !m_keyed;
-    for (int c = first; c < count; ++c) {
-        ColumnInfo info;
-        const char *name = sqlite3_column_name(statement, c);
-        info.name = name ? name : "";
-        info.type = TypeOfDeclaration(sqlite3_column_decltype(statement, c));
-        int baseField = -1;
-        const char *table = sqlite3_column_table_name(statement, c);
-        const char *column = sqlite3_column_origin_name(statement, c);
-        if (table && column) {
-            if (std::shared_ptr<const TableSchema> origin = m_db->FindTable(table)) {
-                int field = origin->FindField(column);
-                if (field >= 0) {
-                    info.size = origin->fields[field].size;
-                    info.attributes = origin->fields[field].attributes;
-                    if (m_keyed && origin == m_base)
-                        baseField = field;
-                }
-            }
-        }
-        m_rowsNeeded = m_rowsNeeded || baseField < 0;
-        m_columns.push_back(info);
-        m_baseField.push_back(baseField);
-    }
+    m_shape = m_query->Shape(m_keyed, m_statement.get());
+    m_columns = m_shape->columns;
+    m_rowsNeeded = m_shape->rowsNeeded;
     Load();
 }
 
@@ -90,6 +47,7 @@ void ResultSet::Load()
     m_rowIds.clear();
     m_keepRows = m_rowsNeeded;
     m_steppedAt = SIZE_MAX;
+    m_currentAt = SIZE_MAX;
     m_currentDeleted = false;
     m_position = 0;
     m_eof = m_bof = true;
@@ -131,15 +89,13 @@ bool ResultSet::Reach(size_t position)
                 m_db->Fail(rc, SRC_RECORDSET);
             return false;
         }
-        JetRow row(m_columns.size());
+        // A row that is not kept is read into the buffers of the one read before it.
+        JetRow &row = m_keepRows ? m_rows.emplace_back(m_columns.size()) : m_stepped;
+        row.resize(m_columns.size());
         for (size_t c = 0; c < row.size(); ++c)
-            row[c] = ReadColumn(statement, static_cast<int>(first + c));
+            ReadColumnInto(statement, static_cast<int>(first + c), &row[c]);
         if (m_keyed)
             m_rowIds.push_back(sqlite3_column_int64(statement, 0));
-        if (m_keepRows)
-            m_rows.push_back(std::move(row));
-        else
-            m_stepped = std::move(row);
         m_steppedAt = ReadCount() - 1;
     }
     return true;
@@ -167,8 +123,8 @@ bool ResultSet::ReadById(int64_t rowId, JetRow &row)
         m_db->Fail(rc, SRC_RECORDSET);
     row.resize(m_columns.size());
     for (size_t c = 0; c < m_columns.size(); ++c)
-        if (m_baseField[c] >= 0)
-            row[c] = ReadColumn(statement, m_baseField[c]);
+        if (m_shape->baseField[c] >= 0)
+            ReadColumnInto(statement, m_shape->baseField[c], &row[c]);
     return true;
 }
 
@@ -185,11 +141,17 @@ void ResultSet::MoveTo(size_t position)
         return;
     }
     if (fresh) {
-        m_current = std::move(m_stepped);
+        std::swap(m_current, m_stepped);
         m_steppedAt = SIZE_MAX;
+        m_currentAt = position;
         return;
     }
+    // A snapshot's row is as it was read: the file has not changed while it keeps ids
+    // only (BeforeChange).
+    if (!m_dynaset && position == m_currentAt)
+        return;
     m_currentDeleted = !ReadById(m_rowIds[position], m_current);
+    m_currentAt = m_currentDeleted ? SIZE_MAX : position;
 }
 
 void ResultSet::BeforeChange()
@@ -197,6 +159,7 @@ void ResultSet::BeforeChange()
     try {
         ReadRest();
         m_steppedAt = SIZE_MAX; // its values may change now
+        m_currentAt = SIZE_MAX;
         if (!m_dynaset && !m_keepRows) {
             std::vector<JetRow> rows(m_rowIds.size());
             for (size_t k = 0; k < rows.size(); ++k)
@@ -279,7 +242,7 @@ const JetRow &ResultSet::CurrentRow()
 
 bool ResultSet::IsUpdatable(int column) const
 {
-    return m_baseField[column] >= 0;
+    return m_shape->baseField[column] >= 0;
 }
 
 void ResultSet::AddNew()
@@ -306,7 +269,7 @@ void ResultSet::Update()
         std::string sql = "UPDATE " + QuoteName(m_base->name) + " SET ";
         m_updated.clear();
         for (size_t c = 0; c < m_columns.size(); ++c) {
-            int field = m_baseField[c];
+            int field = m_shape->baseField[c];
             if (field < 0 || m_base->fields[field].IsAuto())
                 continue;
             bool seen = false;

@@ -64,12 +64,13 @@ private:
     bool m_rowsNeeded = true;  // some column cannot be read again by row id
     bool m_keepRows = true;    // the rows read are kept, not just their ids
     std::shared_ptr<const TableSchema> m_base;
-    std::vector<int> m_baseField; // per column: the field of the base table it shows, or -1
+    std::shared_ptr<const QueryShape> m_shape;
     Statement m_statement;        // the query's, stepped as the recordset moves
     bool m_stepping = false;      // the statement has rows left to read
     std::vector<int64_t> m_rowIds;
     std::vector<JetRow> m_rows;
     JetRow m_current;                // the current row, when the rows are not kept
+    size_t m_currentAt = SIZE_MAX;   // its position, while it holds one
     JetRow m_stepped;                // the row read last, when the rows are not kept
     size_t m_steppedAt = SIZE_MAX;   // its position, while its values are those of now
     bool m_currentDeleted = false;
