@@ -29,7 +29,7 @@ ResultSet::ResultSet(std::shared_ptr<QueryDefImpl> query, bool dynaset, bool rea
         ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
     m_shape = m_query->Shape(m_keyed, m_statement.get());
     m_columns = m_shape->columns;
-    m_rowsNeeded = m_shape->rowsNeeded;
+    m_rereadable = m_keyed && !m_shape->rowsNeeded;
     Load();
 }
 
@@ -45,7 +45,9 @@ void ResultSet::Load()
     m_db->Unwatch(this);
     m_rows.clear();
     m_rowIds.clear();
-    m_keepRows = m_rowsNeeded;
+    m_readCount = 0;
+    // A snapshot keeps no rows while it is read from the front: it can read them again.
+    m_keepRows = m_dynaset && !m_rereadable;
     m_steppedAt = SIZE_MAX;
     m_currentAt = SIZE_MAX;
     m_currentDeleted = false;
@@ -96,7 +98,7 @@ bool ResultSet::Reach(size_t position)
             ReadColumnInto(statement, static_cast<int>(first + c), &row[c]);
         if (m_keyed)
             m_rowIds.push_back(sqlite3_column_int64(statement, 0));
-        m_steppedAt = ReadCount() - 1;
+        m_steppedAt = m_readCount++;
     }
     return true;
 }
@@ -146,12 +148,36 @@ void ResultSet::MoveTo(size_t position)
         m_currentAt = position;
         return;
     }
-    // A snapshot's row is as it was read: the file has not changed while it keeps ids
-    // only (BeforeChange).
+    // A snapshot's row is as it was read: the file has not changed while it keeps no
+    // rows (BeforeChange).
     if (!m_dynaset && position == m_currentAt)
         return;
-    m_currentDeleted = !ReadById(m_rowIds[position], m_current);
-    m_currentAt = m_currentDeleted ? SIZE_MAX : position;
+    if (m_rereadable) {
+        m_currentDeleted = !ReadById(m_rowIds[position], m_current);
+        m_currentAt = m_currentDeleted ? SIZE_MAX : position;
+        return;
+    }
+    KeepRows();
+}
+
+void ResultSet::KeepRows()
+{
+    // The query runs again with the parameters that its statement still holds, on the
+    // file as it was, so it gives the same rows in the same order.
+    const size_t read = m_readCount;
+    const bool ended = !m_stepping;
+    sqlite3_reset(m_statement.get());
+    m_rows.clear();
+    m_rowIds.clear();
+    m_readCount = 0;
+    m_keepRows = true;
+    m_stepping = true;
+    m_steppedAt = SIZE_MAX;
+    m_currentAt = SIZE_MAX;
+    if (read > 0 && !Reach(read - 1))
+        ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
+    if (ended)
+        ReadRest();
 }
 
 void ResultSet::BeforeChange()
@@ -160,13 +186,15 @@ void ResultSet::BeforeChange()
         ReadRest();
         m_steppedAt = SIZE_MAX; // its values may change now
         m_currentAt = SIZE_MAX;
-        if (!m_dynaset && !m_keepRows) {
+        if (!m_dynaset && !m_keepRows && m_rereadable) {
             std::vector<JetRow> rows(m_rowIds.size());
             for (size_t k = 0; k < rows.size(); ++k)
                 if (!ReadById(m_rowIds[k], rows[k]))
                     ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
             m_rows = std::move(rows);
             m_keepRows = true;
+        } else if (!m_dynaset && !m_keepRows) {
+            KeepRows();
         }
     } catch (...) {
         // Its rows could not be kept as they stand: it shows none rather than others.

@@ -241,20 +241,26 @@ TEST_F(ResultSetTest, RequeryRunsTheQueryAgainWithTheParametersAsTheyAre)
     EXPECT_TRUE(rs.IsEOF() && rs.IsBOF());
 }
 
-TEST_F(ResultSetTest, BookmarksAndMovesInTheKeptRows)
+// A snapshot of one table goes back by the row ids it keeps; one of a join, which keeps
+// no rows while it is read from the front, by reading its query again.
+TEST_F(ResultSetTest, BookmarksAndMovesBackShowTheRowsReadBefore)
 {
-    CdbRecordset rs = LinesOf(1, dbOpenSnapshot);
-    rs.MoveNext();
-    CdbBookmark second = rs.GetBookmark();
-    rs.MoveLast();
-    rs.MoveNext();
-    EXPECT_TRUE(rs.IsEOF());
-    EXPECT_EQ(JetErrorOf([&] { rs.GetField("SourceLine"); }), 3021);
-    rs.SetBookmark(second);
-    EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 12);
-    rs.MovePrevious();
-    rs.MovePrevious();
-    EXPECT_TRUE(rs.IsBOF());
+    for (CdbRecordset rs : {LinesOf(1, dbOpenSnapshot), Joined()}) {
+        rs.MoveNext();
+        CdbBookmark second = rs.GetBookmark();
+        rs.MoveLast();
+        rs.MoveNext();
+        EXPECT_TRUE(rs.IsEOF());
+        EXPECT_EQ(JetErrorOf([&] { rs.GetField("SourceLine"); }), 3021);
+        rs.SetBookmark(second);
+        EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 12);
+        rs.MovePrevious();
+        EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 11);
+        rs.MovePrevious();
+        EXPECT_TRUE(rs.IsBOF());
+        EXPECT_EQ(Rows(rs), std::vector<std::string>({"11:-1", "12:-1", "10:-1"}));
+        EXPECT_EQ(rs.GetRecordCount(), 3);
+    }
 }
 
 TEST_F(ResultSetTest, PlainSqlOpensWithoutAStoredQuery)
