@@ -15,6 +15,11 @@ struct ResetOnExit {
     ~ResetOnExit() { sqlite3_reset(statement); }
 };
 
+// A snapshot that cannot read a row again by its id keeps this many rows as it reads
+// them: a walk over a short result that starts over from the first (as the analysis of
+// source files does) finds them kept. Past them it keeps no more.
+const size_t kRowsKeptAtFirst = 256;
+
 } // namespace
 
 ResultSet::ResultSet(std::shared_ptr<QueryDefImpl> query, bool dynaset, bool readOnly)
@@ -46,8 +51,8 @@ void ResultSet::Load()
     m_rows.clear();
     m_rowIds.clear();
     m_readCount = 0;
-    // A snapshot keeps no rows while it is read from the front: it can read them again.
-    m_keepRows = m_dynaset && !m_rereadable;
+    m_keepRows = !m_rereadable;
+    m_mayStopKeeping = !m_dynaset && !m_rereadable;
     m_steppedAt = SIZE_MAX;
     m_currentAt = SIZE_MAX;
     m_currentDeleted = false;
@@ -91,6 +96,8 @@ bool ResultSet::Reach(size_t position)
                 m_db->Fail(rc, SRC_RECORDSET);
             return false;
         }
+        if (m_keepRows && m_mayStopKeeping && m_rows.size() == kRowsKeptAtFirst)
+            StopKeeping();
         // A row that is not kept is read into the buffers of the one read before it.
         JetRow &row = m_keepRows ? m_rows.emplace_back(m_columns.size()) : m_stepped;
         row.resize(m_columns.size());
@@ -160,6 +167,18 @@ void ResultSet::MoveTo(size_t position)
     KeepRows();
 }
 
+void ResultSet::StopKeeping()
+{
+    // The current row stays current; any other earlier one is read again if asked for.
+    if (HasCurrent() && m_position < m_rows.size()) {
+        m_current = std::move(m_rows[m_position]);
+        m_currentAt = m_position;
+    }
+    m_rows.clear();
+    m_steppedAt = SIZE_MAX;
+    m_keepRows = false;
+}
+
 void ResultSet::KeepRows()
 {
     // The query runs again with the parameters that its statement still holds, on the
@@ -171,6 +190,7 @@ void ResultSet::KeepRows()
     m_rowIds.clear();
     m_readCount = 0;
     m_keepRows = true;
+    m_mayStopKeeping = false;
     m_stepping = true;
     m_steppedAt = SIZE_MAX;
     m_currentAt = SIZE_MAX;

@@ -5,9 +5,9 @@
 // the rows read so far, to move back, depends on the query:
 // - a plain SELECT of one table whose every column is one of the table's keeps the row
 //   ids alone, and reads a row again by its id when it becomes current;
-// - a snapshot of any other query keeps nothing while it is read from the front (most
-//   are read once so, and some give a thousand rows): to show an earlier row it runs
-//   its query again from the first and keeps the rows from then on;
+// - a snapshot of any other query keeps its first rows only (most are read once from
+//   the front, and some give a thousand rows): to show an earlier row that it did not
+//   keep it runs its query again from the first and keeps every row from then on;
 // - a dynaset of any other query keeps the rows themselves.
 // The record count reads to the end (row ids only, for the first kind), so it is exact
 // at once, as callers rely on it.
@@ -62,6 +62,8 @@ private:
     // Reads the rows again from the first and keeps them, for a snapshot that has to
     // show a row it did not keep or is about to see the file change.
     void KeepRows();
+    // Lets go of the rows kept so far but the current one.
+    void StopKeeping();
     void Watch();
 
     std::shared_ptr<QueryDefImpl> m_query;
@@ -69,6 +71,7 @@ private:
     bool m_keyed = false;      // the row id of each row is read and kept
     bool m_rereadable = false; // keyed, and every column is read again by row id
     bool m_keepRows = true;    // the rows read are kept
+    bool m_mayStopKeeping = false; // a snapshot that keeps its first rows only
     std::shared_ptr<const TableSchema> m_base;
     std::shared_ptr<const QueryShape> m_shape;
     Statement m_statement;        // the query's, stepped as the recordset moves
