@@ -4,7 +4,9 @@
 #include "jeterror.h"
 #include "jetnames.h"
 #include "jetsqlbounds.h"
+#include "jetsqlconstantins.h"
 #include "jetsqlinlists.h"
+#include "jetsqllikes.h"
 #include "jetsqlsinglerow.h"
 #include "jetsqltokens.h"
 
@@ -50,7 +52,12 @@ struct SelectShape {
 
 class Translator {
 public:
-    Translator(const QueryCatalog &catalog, const char *source) : m_catalog(catalog), m_source(source) {}
+    // `literalLikes`: the LIKEs of a parameter pattern are written for a pattern without
+    // wildcards.
+    Translator(const QueryCatalog &catalog, const char *source, bool literalLikes = false)
+        : m_catalog(catalog), m_source(source), m_literalLikes(literalLikes)
+    {
+    }
 
     TranslatedQuery Run(std::string_view sql, std::string_view queryName)
     {
@@ -78,6 +85,13 @@ public:
             result.baseTable = shape.baseTable;
         }
         result.parameters = m_parameters;
+        for (const std::string &name : m_likePatternNames)
+            result.likePatterns.push_back(m_index.at(name));
+        if (!m_literalLikes && !result.likePatterns.empty()) {
+            TranslatedQuery literal = Translator(m_catalog, m_source, true).Run(sql, queryName);
+            result.literalSql = std::move(literal.sql);
+            result.literalKeyedSql = std::move(literal.keyedSql);
+        }
         return result;
     }
 
@@ -348,11 +362,15 @@ private:
         return out;
     }
 
+    // The tokens from `from` to `to`, a blank between two that would run into one.
     std::string SpanText(const std::vector<SqlToken> &tokens, size_t first, size_t from, size_t to)
     {
         std::string out;
-        for (size_t k = from; k <= to; ++k)
+        for (size_t k = from; k <= to; ++k) {
+            if (k > from && tokens[k - 1].kind != SqlToken::Symbol && tokens[k].kind != SqlToken::Symbol)
+                out += ' ';
             out += TokenText(tokens, first, k);
+        }
         return out;
     }
 
@@ -390,6 +408,24 @@ private:
         return text + "))";
     }
 
+    // "X = p" (jetsqllikes.h).
+    std::string LiteralLikeText(const std::vector<SqlToken> &tokens, size_t first, const LiteralLike &like)
+    {
+        size_t k = like.pattern;
+        return "(" + SpanText(tokens, first, like.columnFirst, like.columnLast) + " = " + TokenText(tokens, first, k) +
+               ")";
+    }
+
+    // "EXISTS (SELECT 1 FROM (SELECT C ...) AS "qel.in" WHERE "qel.in".C = X)"
+    // (jetsqlconstantins.h); the alias holds a '.', which no Jet name can.
+    std::string ConstantInText(const std::vector<SqlToken> &tokens, size_t first, size_t column, const ConstantIn &in)
+    {
+        const std::string alias = QuoteName("qel.in");
+        return "EXISTS (SELECT 1 FROM " + SpanText(tokens, first, in.open, in.close) + " AS " + alias + " WHERE " +
+               alias + "." + QuoteName(tokens[in.listColumn].text) + " = " +
+               SpanText(tokens, first, column, in.columnLast) + ")";
+    }
+
     // Whether tokens first to last are one parameter or number, the same for every row.
     bool IsConstant(const std::vector<SqlToken> &tokens, size_t first, size_t last) const
     {
@@ -413,6 +449,14 @@ private:
         const std::map<size_t, RangeBound> bounds = FindRangeBounds(tokens, first, m_catalog);
         const std::set<size_t> singleRowIns = FindSingleRowIns(tokens, first);
         const std::map<size_t, InList> inLists = FindInLists(tokens, first);
+        const std::map<size_t, LiteralLike> likes =
+            FindLiteralLikes(tokens, first, [this](const std::string &name) { return IsParameter(name); });
+        for (const auto &[at, like] : likes)
+            m_likePatternNames.insert(FoldName(tokens[like.pattern].text));
+        const std::map<size_t, ConstantIn> constantIns = FindConstantIns(tokens, first, [this](const SqlToken &name) {
+            std::string storedName, storedSql;
+            return !IsParameter(name.text) && !m_catalog.findQuery(name.text, &storedName, &storedSql);
+        });
         for (size_t k = first; k < n; ++k) {
             const SqlToken &token = tokens[k];
             out += sql.substr(previousEnd, token.begin - previousEnd);
@@ -420,6 +464,20 @@ private:
             if (inList != inLists.end()) {
                 out += InListText(tokens, first, inList->second);
                 k = inList->second.close;
+                previousEnd = tokens[k].end;
+                continue;
+            }
+            auto constantIn = constantIns.find(k);
+            if (constantIn != constantIns.end()) {
+                out += ConstantInText(tokens, first, k, constantIn->second);
+                k = constantIn->second.close;
+                previousEnd = tokens[k].end;
+                continue;
+            }
+            auto like = m_literalLikes ? likes.find(k) : likes.end();
+            if (like != likes.end()) {
+                out += LiteralLikeText(tokens, first, like->second);
+                k = like->second.pattern;
                 previousEnd = tokens[k].end;
                 continue;
             }
@@ -444,6 +502,8 @@ private:
 
     const QueryCatalog &m_catalog;
     const char *m_source;
+    bool m_literalLikes;
+    std::set<std::string> m_likePatternNames; // folded
     std::vector<JetParameter> m_parameters;
     std::unordered_map<std::string, size_t> m_index;
     std::vector<std::pair<std::string, std::string>> m_ctes;

@@ -20,6 +20,12 @@
 //   makes it a seek on an index of A (jetsqlbounds.h): for a parameter E one that the
 //   few rows before E bound, whatever the longest row; the rows are the same.
 // - "(C = 1 OR C = 2)" becomes "(C IN (1, 2))" (jetsqlinlists.h); the rows are the same.
+// - "X IN (SELECT C FROM T WHERE ...)" of constants, where it only decides whether a row
+//   is taken, is asked of each row as an EXISTS (jetsqlconstantins.h); the rows are the
+//   same.
+// - Beside the statement, a second one in which "X LIKE [p]" is a comparison that an
+//   index of X serves, for runs in which the pattern holds no wildcard
+//   (jetsqllikes.h); it answers as the first does for such patterns.
 // - A final ';' goes; text after it is an error, as in Jet.
 // LIKE stays: the engine's LIKE function is Jet's (jetlike.h).
 #pragma once
@@ -43,6 +49,11 @@ struct TranslatedQuery {
     std::string keyedSql;
     std::string baseTable;
     std::vector<JetParameter> parameters; // parameter i is "?(i+1)"
+    // The parameters that are patterns of LIKE, and the statements (sql, keyedSql) to
+    // run when every one of them holds a text without a wildcard; empty when none is.
+    std::vector<size_t> likePatterns;
+    std::string literalSql;
+    std::string literalKeyedSql;
 };
 
 struct QueryCatalog {

@@ -3,6 +3,7 @@
 #include "daoconst.h"
 #include "jeterror.h"
 #include "jetnames.h"
+#include "jetsqllikes.h"
 
 namespace qeldao {
 
@@ -59,11 +60,12 @@ std::shared_ptr<const TableSchema> QueryDefImpl::BaseTable(const char *source)
     return m_base;
 }
 
-std::shared_ptr<const QueryShape> QueryDefImpl::Shape(bool keyed, sqlite3_stmt *statement)
+std::shared_ptr<const QueryShape> QueryDefImpl::Shape(int kind, sqlite3_stmt *statement)
 {
-    KnownShape &known = m_shapes[keyed ? 1 : 0];
+    KnownShape &known = m_shapes[kind];
     if (known.shape && known.generation == m_db->SchemaGeneration())
         return known.shape;
+    const bool keyed = IsKeyed(kind);
     const std::shared_ptr<const TableSchema> base = keyed ? BaseTable(SRC_RECORDSET) : nullptr;
     auto shape = std::make_shared<QueryShape>();
     const int first = keyed ? 1 : 0;
@@ -100,8 +102,25 @@ std::shared_ptr<const QueryShape> QueryDefImpl::Shape(bool keyed, sqlite3_stmt *
 void QueryDefImpl::Open(const char *source)
 {
     Translation(source);
-    if (!m_plain)
-        m_plain = m_db->Prepare(m_translation.sql, source);
+    if (!m_statements[0])
+        m_statements[0] = m_db->Prepare(m_translation.sql, source);
+}
+
+const std::string &QueryDefImpl::SqlOf(int kind) const
+{
+    const bool literal = (kind & kLiteral) != 0;
+    if (IsKeyed(kind))
+        return literal ? m_translation.literalKeyedSql : m_translation.keyedSql;
+    return literal ? m_translation.literalSql : m_translation.sql;
+}
+
+int QueryDefImpl::StatementKind(bool keyed, const char *source)
+{
+    const TranslatedQuery &translation = Translation(source);
+    bool literal = !translation.literalSql.empty();
+    for (size_t i : translation.likePatterns)
+        literal = literal && m_isSet[i] && m_values[i].kind == JetValue::Text && IsLiteralPattern(m_values[i].text);
+    return (keyed ? kKeyed : 0) | (literal ? kLiteral : 0);
 }
 
 void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
@@ -118,21 +137,21 @@ void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
     ThrowJet(SRC_QUERYDEF, JET_ITEM_NOT_FOUND);
 }
 
-Statement QueryDefImpl::Take(bool keyed, const char *source)
+Statement QueryDefImpl::Take(int kind, const char *source)
 {
     Open(source);
-    if (!keyed)
-        return std::move(m_plain);
-    if (m_translation.keyedSql.empty())
+    const std::string &sql = SqlOf(kind);
+    if (sql.empty())
         return Statement();
-    if (!m_keyed)
-        m_keyed = m_db->Prepare(m_translation.keyedSql, source);
-    return std::move(m_keyed);
+    Statement &slot = m_statements[kind];
+    if (!slot)
+        slot = m_db->Prepare(sql, source);
+    return std::move(slot);
 }
 
-void QueryDefImpl::GiveBack(bool keyed, Statement statement)
+void QueryDefImpl::GiveBack(int kind, Statement statement)
 {
-    Statement &slot = keyed ? m_keyed : m_plain;
+    Statement &slot = m_statements[kind];
     if (m_detached || slot || !statement)
         return;
     sqlite3_reset(statement.get());
@@ -164,7 +183,7 @@ void QueryDefImpl::Execute(LONG options)
     const LONG kTaken = 1 | 16 | 32 | dbFailOnError | 512;
     if (options != -1 && (options < 0 || (options & ~kTaken)))
         ThrowJet(SRC_QUERYDEF, JET_INVALID_ARGUMENT);
-    Statement taken = Take(false, SRC_QUERYDEF);
+    Statement taken = Take(0, SRC_QUERYDEF);
     sqlite3_stmt *statement = taken.get();
     Bind(statement, SRC_QUERYDEF);
     if (sqlite3_stmt_readonly(statement))
@@ -184,13 +203,13 @@ void QueryDefImpl::Execute(LONG options)
         } reset{statement};
         m_db->Fail(rc, SRC_QUERYDEF);
     }
-    GiveBack(false, std::move(taken));
+    GiveBack(0, std::move(taken));
 }
 
 void QueryDefImpl::Detach()
 {
-    m_plain = Statement();
-    m_keyed = Statement();
+    for (Statement &statement : m_statements)
+        statement = Statement();
     m_detached = true;
 }
 

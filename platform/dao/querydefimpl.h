@@ -37,12 +37,17 @@ public:
     // type of the parameter.
     void SetParameter(std::string_view name, const VARIANT &value);
 
-    // The statement of the query as written, or (keyed) with the row id of its one
-    // table in front, which is empty for a query that is no plain SELECT of one table.
-    // It is lent: a recordset steps through it for as long as it reads and gives it
-    // back, so that the next one needs no new one; a reader meanwhile gets its own.
-    Statement Take(bool keyed, const char *source);
-    void GiveBack(bool keyed, Statement statement);
+    // Which of the query's statements a run takes: as written or (keyed) with the row id
+    // of its one table in front, and with its LIKEs of parameter patterns written for
+    // patterns without wildcards when the parameters hold such patterns now (jetsql.h).
+    int StatementKind(bool keyed, const char *source);
+    static bool IsKeyed(int kind) { return (kind & kKeyed) != 0; }
+    // The statement of that kind, empty for a keyed one of a query that is no plain
+    // SELECT of one table. It is lent: a recordset steps through it for as long as it
+    // reads and gives it back, so that the next one needs no new one; a reader meanwhile
+    // gets its own.
+    Statement Take(int kind, const char *source);
+    void GiveBack(int kind, Statement statement);
     // Binds every parameter as it stands now, raising 3061 while one is unset.
     void Bind(sqlite3_stmt *statement, const char *source);
     const TranslatedQuery &Translation(const char *source);
@@ -51,7 +56,7 @@ public:
     // for each definition of the tables (DatabaseImpl::SchemaGeneration), since every
     // recordset of a query asks them.
     std::shared_ptr<const TableSchema> BaseTable(const char *source);
-    std::shared_ptr<const QueryShape> Shape(bool keyed, sqlite3_stmt *statement);
+    std::shared_ptr<const QueryShape> Shape(int kind, sqlite3_stmt *statement);
 
     // Runs an action query.
     void Execute(LONG options);
@@ -59,7 +64,9 @@ public:
     void Detach() override;
 
 private:
+    enum { kKeyed = 1, kLiteral = 2, kKinds = 4 };
     void CheckOpen(const char *source) const;
+    const std::string &SqlOf(int kind) const;
 
     std::shared_ptr<DatabaseImpl> m_db;
     std::string m_name;
@@ -69,14 +76,13 @@ private:
     TranslatedQuery m_translation;
     std::vector<JetValue> m_values;
     std::vector<bool> m_isSet;
-    Statement m_plain;
-    Statement m_keyed;
+    Statement m_statements[kKinds];
     std::shared_ptr<const TableSchema> m_base;
     uint64_t m_baseGeneration = UINT64_MAX;
     struct KnownShape {
         std::shared_ptr<const QueryShape> shape;
         uint64_t generation = 0;
-    } m_shapes[2]; // of the plain and of the keyed statement
+    } m_shapes[kKinds];
 };
 
 } // namespace qeldao

@@ -29,25 +29,37 @@ ResultSet::ResultSet(std::shared_ptr<QueryDefImpl> query, bool dynaset, bool rea
     m_keyed = m_base != nullptr;
     if (!m_keyed)
         m_readOnly = true;
-    m_statement = m_query->Take(m_keyed, SRC_RECORDSET);
-    if (!sqlite3_stmt_readonly(m_statement.get()))
-        ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
-    m_shape = m_query->Shape(m_keyed, m_statement.get());
-    m_columns = m_shape->columns;
-    m_rereadable = m_keyed && !m_shape->rowsNeeded;
+    TakeStatement(m_query->StatementKind(m_keyed, SRC_RECORDSET));
     Load();
 }
 
 ResultSet::~ResultSet()
 {
     m_db->Unwatch(this);
-    m_query->GiveBack(m_keyed, std::move(m_statement));
+    m_query->GiveBack(m_kind, std::move(m_statement));
+}
+
+void ResultSet::TakeStatement(int kind)
+{
+    m_kind = kind;
+    m_statement = m_query->Take(kind, SRC_RECORDSET);
+    if (!sqlite3_stmt_readonly(m_statement.get()))
+        ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
+    m_shape = m_query->Shape(kind, m_statement.get());
+    m_columns = m_shape->columns;
+    m_rereadable = m_keyed && !m_shape->rowsNeeded;
 }
 
 void ResultSet::Load()
 {
     m_mode = NoEdit;
     m_db->Unwatch(this);
+    // The parameters as they stand now may ask for the other form of the query.
+    const int kind = m_query->StatementKind(m_keyed, SRC_RECORDSET);
+    if (kind != m_kind) {
+        m_query->GiveBack(m_kind, std::move(m_statement));
+        TakeStatement(kind);
+    }
     m_rows.clear();
     m_rowIds.clear();
     m_readCount = 0;
@@ -393,7 +405,7 @@ void ResultSet::DropStatements()
     m_stepping = false;
     m_refresh = Statement();
     m_update = Statement();
-    m_query->GiveBack(m_keyed, std::move(m_statement));
+    m_query->GiveBack(m_kind, std::move(m_statement));
 }
 
 } // namespace qeldao

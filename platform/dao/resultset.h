@@ -51,6 +51,8 @@ private:
     void BeforeChange() override;
 
     size_t ReadCount() const { return m_readCount; }
+    // Takes the query's statement of that kind (QueryDefImpl::StatementKind) and its shape.
+    void TakeStatement(int kind);
     void Load();
     // Steps the query until the row at `position` has been read; false when the query
     // ends before it.
@@ -68,6 +70,7 @@ private:
 
     std::shared_ptr<QueryDefImpl> m_query;
     bool m_dynaset;
+    int m_kind = 0;            // of m_statement
     bool m_keyed = false;      // the row id of each row is read and kept
     bool m_rereadable = false; // keyed, and every column is read again by row id
     bool m_keepRows = true;    // the rows read are kept
