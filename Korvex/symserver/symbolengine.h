@@ -33,6 +33,7 @@
 
 #include "symbolrequest.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -379,7 +380,7 @@ private:
     std::condition_variable_any m_SyncDone; // a synchronous request finished or went
     int m_nWaiting;                          // synchronous callers inside Submit
     std::condition_variable_any m_WaitersGone;
-    BOOL m_bWake;
+    std::atomic<BOOL> m_bWake; // also read without the lock by a worker that stays awake
     BOOL m_bStopped;
     BOOL m_bWorkerEnded;
     BOOL m_bLeftToWorker;  // Destroy was called on the worker, which frees the engine
