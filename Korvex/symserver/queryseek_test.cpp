@@ -363,3 +363,46 @@ TEST_F(QuerySeekTest, AModulReadByARequestThatFailsIsReadAgain)
 }
 
 } // namespace
+
+namespace {
+
+// The modules that a request finds read at an address are taken as read by the requests
+// after it, but not those that a request that then fails read itself: its rollback made
+// them unread again, and the next request at that address reads them.
+TEST_F(QuerySeekTest, AModulReadAtAnAddressByARequestThatFailsIsReadAgain)
+{
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    LONG address = 0, modul = 0;
+    OnWorker([&](CSymbolEngine &engine) {
+        CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
+        functions.Open();
+        address = functions.m_AddressValue;
+        modul = std::labs(functions.m_Scope);
+    });
+    auto analyzed = [&] {
+        for (const ModulRow &row : Moduls())
+            if (row.index == modul)
+                return row.analyzed;
+        return FALSE;
+    };
+    ASSERT_FALSE(analyzed());
+    const CdbVariant mode(1L), value(address);
+
+    m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
+        m_engine->EnsureModulAt(mode, value);
+        m_engine->EnsureModulAt(mode, value); // finds it read now
+        ThrowQeldbException(3000, "test", "the request fails after reading the module");
+    });
+    CSymbolRequest request(RequesterSynchronous);
+    request.m_nCode = kProbe;
+    std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->m_nStatus, 0);
+    m_engine->SetHandler(kProbe, nullptr);
+    EXPECT_FALSE(analyzed());
+
+    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulAt(mode, value); });
+    EXPECT_TRUE(analyzed()) << "the module at the address is read again";
+}
+
+} // namespace
