@@ -165,7 +165,23 @@ struct RawDatabase {
     sqlite3 *db = nullptr;
 };
 
-class QuerySeekTest : public QueryOracleTest {};
+class QuerySeekTest : public QueryOracleTest {
+protected:
+    // Runs `body` in a request that then fails, and checks that it failed.
+    void FailAfter(std::function<void(CSymbolEngine &)> body)
+    {
+        m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
+            body(*m_engine);
+            ThrowQeldbException(3000, "test", "the request fails after reading the module");
+        });
+        CSymbolRequest request(RequesterSynchronous);
+        request.m_nCode = kProbe;
+        std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
+        m_engine->SetHandler(kProbe, nullptr);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_NE(failed->m_nStatus, 0);
+    }
+};
 
 TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
 {
@@ -341,19 +357,12 @@ TEST_F(QuerySeekTest, AModulReadByARequestThatFailsIsReadAgain)
     ASSERT_FALSE(moduls.front().analyzed);
 
     BOOL readFirst = TRUE, readThen = FALSE;
-    m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
-        readFirst = m_engine->EnsureModulByIndex(modul);
-        readThen = m_engine->EnsureModulByIndex(modul) && m_engine->EnsureModulByIndex(modul);
-        ThrowQeldbException(3000, "test", "the request fails after reading the module");
+    FailAfter([&](CSymbolEngine &engine) {
+        readFirst = engine.EnsureModulByIndex(modul);
+        readThen = engine.EnsureModulByIndex(modul) && engine.EnsureModulByIndex(modul);
     });
-    CSymbolRequest request(RequesterSynchronous);
-    request.m_nCode = kProbe;
-    std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
-    ASSERT_NE(failed, nullptr);
-    EXPECT_NE(failed->m_nStatus, 0);
     EXPECT_FALSE(readFirst);
     EXPECT_TRUE(readThen);
-    m_engine->SetHandler(kProbe, nullptr);
 
     EXPECT_FALSE(Moduls().front().analyzed);
     BOOL readAgain = TRUE;
@@ -388,17 +397,10 @@ TEST_F(QuerySeekTest, AModulReadAtAnAddressByARequestThatFailsIsReadAgain)
     ASSERT_FALSE(analyzed());
     const CdbVariant mode(1L), value(address);
 
-    m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
-        m_engine->EnsureModulAt(mode, value);
-        m_engine->EnsureModulAt(mode, value); // finds it read now
-        ThrowQeldbException(3000, "test", "the request fails after reading the module");
+    FailAfter([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulAt(mode, value); // finds it read now
     });
-    CSymbolRequest request(RequesterSynchronous);
-    request.m_nCode = kProbe;
-    std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
-    ASSERT_NE(failed, nullptr);
-    EXPECT_NE(failed->m_nStatus, 0);
-    m_engine->SetHandler(kProbe, nullptr);
     EXPECT_FALSE(analyzed());
 
     OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulAt(mode, value); });
