@@ -283,17 +283,28 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
             std::vector<short> types;
             for (const qeldao::JetParameter &parameter : translated.parameters)
                 types.push_back(parameter.type);
-            if (!translated.literalSql.empty()) {
-                ++literalForms;
+            // Each set of its patterns written as equalities, those not in it matching all.
+            const size_t patterns = translated.likePatterns.size();
+            literalForms += patterns != 0 ? 1 : 0;
+            for (size_t set = 1; set < (size_t(1) << patterns); ++set) {
+                std::vector<std::string> literal;
+                for (size_t k = 0; k < patterns; ++k)
+                    if (set & (size_t(1) << k))
+                        literal.push_back(translated.parameters[translated.likePatterns[k]].name);
+                const std::string sql =
+                    qeldao::TranslateJetSql(query.second, query.first, catalog, "test", literal).sql;
                 const std::vector<std::optional<LONG>> numbers(translated.parameters.size(), 1);
                 for (size_t c = 0; c < names.size(); ++c) {
                     std::vector<std::string> texts;
                     for (size_t p = 0; p < translated.parameters.size(); ++p) {
-                        const bool path = qeldao::FoldName(translated.parameters[p].name) == qeldao::FoldName("_Path");
-                        texts.push_back(path ? paths[c % paths.size()] : names[c]);
+                        const std::string name = translated.parameters[p].name;
+                        const bool path = qeldao::FoldName(name) == qeldao::FoldName("_Path");
+                        const bool written = std::find(literal.begin(), literal.end(), name) != literal.end();
+                        const bool pattern = std::find(translated.likePatterns.begin(), translated.likePatterns.end(),
+                                                       p) != translated.likePatterns.end();
+                        texts.push_back(pattern && !written ? "*" : path ? paths[c % paths.size()] : names[c]);
                     }
-                    ASSERT_EQ(raw.Rows(translated.literalSql, numbers, types, texts),
-                              raw.Rows(translated.sql, numbers, types, texts))
+                    ASSERT_EQ(raw.Rows(sql, numbers, types, texts), raw.Rows(translated.sql, numbers, types, texts))
                         << query.first << " name " << names[c];
                 }
             }

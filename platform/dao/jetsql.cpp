@@ -52,11 +52,13 @@ struct SelectShape {
 
 class Translator {
 public:
-    // `literalLikes`: the LIKEs of a parameter pattern are written for a pattern without
-    // wildcards.
-    Translator(const QueryCatalog &catalog, const char *source, bool literalLikes = false)
-        : m_catalog(catalog), m_source(source), m_literalLikes(literalLikes)
+    // The LIKEs of the parameters named in `literalPatterns` are written for patterns
+    // without wildcards.
+    Translator(const QueryCatalog &catalog, const char *source, const std::vector<std::string> &literalPatterns)
+        : m_catalog(catalog), m_source(source)
     {
+        for (const std::string &name : literalPatterns)
+            m_literalPatterns.insert(FoldName(name));
     }
 
     TranslatedQuery Run(std::string_view sql, std::string_view queryName)
@@ -87,11 +89,6 @@ public:
         result.parameters = m_parameters;
         for (const std::string &name : m_likePatternNames)
             result.likePatterns.push_back(m_index.at(name));
-        if (!m_literalLikes && !result.likePatterns.empty()) {
-            TranslatedQuery literal = Translator(m_catalog, m_source, true).Run(sql, queryName);
-            result.literalSql = std::move(literal.sql);
-            result.literalKeyedSql = std::move(literal.keyedSql);
-        }
         return result;
     }
 
@@ -474,8 +471,8 @@ private:
                 previousEnd = tokens[k].end;
                 continue;
             }
-            auto like = m_literalLikes ? likes.find(k) : likes.end();
-            if (like != likes.end()) {
+            auto like = likes.find(k);
+            if (like != likes.end() && m_literalPatterns.count(FoldName(tokens[like->second.pattern].text))) {
                 out += LiteralLikeText(tokens, first, like->second);
                 k = like->second.pattern;
                 previousEnd = tokens[k].end;
@@ -502,7 +499,7 @@ private:
 
     const QueryCatalog &m_catalog;
     const char *m_source;
-    bool m_literalLikes;
+    std::set<std::string> m_literalPatterns;  // folded
     std::set<std::string> m_likePatternNames; // folded
     std::vector<JetParameter> m_parameters;
     std::unordered_map<std::string, size_t> m_index;
@@ -514,9 +511,9 @@ private:
 } // namespace
 
 TranslatedQuery TranslateJetSql(std::string_view jetSql, std::string_view queryName, const QueryCatalog &catalog,
-                                const char *source)
+                                const char *source, const std::vector<std::string> &literalPatterns)
 {
-    return Translator(catalog, source).Run(jetSql, queryName);
+    return Translator(catalog, source, literalPatterns).Run(jetSql, queryName);
 }
 
 } // namespace qeldao

@@ -137,27 +137,36 @@ TEST_F(JetSqlTest, APlainSelectOfOneTableHasAKeyedForm)
 
 TEST_F(JetSqlTest, ALikeOfAParameterInASelectOfOneTableHasAFormForPatternsWithoutWildcards)
 {
-    TranslatedQuery q = Translate("PARAMETERS [_Id] Long, [_Name] Text; SELECT * FROM Symbols WHERE "
-                                  "((Symbols.NameString) Like [_Name]) AND SymbolID=[_Id] AND Name LIKE [_NAME];");
-    EXPECT_EQ(q.likePatterns, std::vector<size_t>({1}));
-    EXPECT_EQ(q.sql, "SELECT * FROM Symbols WHERE ((Symbols.NameString) Like ?2) AND SymbolID=?1 AND Name LIKE ?2");
-    EXPECT_EQ(q.literalSql, "SELECT * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND SymbolID=?1 AND (Name = ?2)");
-    EXPECT_EQ(q.literalKeyedSql, "SELECT \"Symbols\".rowid, * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND "
-                                 "SymbolID=?1 AND (Name = ?2)");
+    const std::string sql = "PARAMETERS [_Id] Long, [_Name] Text, [_Path] Text; SELECT * FROM Symbols WHERE "
+                            "((Symbols.NameString) Like [_Name]) AND SymbolID=[_Id] AND Name LIKE [_NAME] AND "
+                            "Path LIKE [_Path];";
+    TranslatedQuery q = Translate(sql);
+    EXPECT_EQ(q.likePatterns, std::vector<size_t>({1, 2}));
+    EXPECT_EQ(q.sql, "SELECT * FROM Symbols WHERE ((Symbols.NameString) Like ?2) AND SymbolID=?1 AND Name LIKE ?2 "
+                     "AND Path LIKE ?3");
+    TranslatedQuery name = TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_name"});
+    EXPECT_EQ(name.sql, "SELECT * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND SymbolID=?1 AND (Name = ?2) AND "
+                        "Path LIKE ?3");
+    EXPECT_EQ(name.keyedSql, "SELECT \"Symbols\".rowid, * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND "
+                             "SymbolID=?1 AND (Name = ?2) AND Path LIKE ?3");
+    EXPECT_EQ(TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_Name", "_Path"}).sql,
+              "SELECT * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND SymbolID=?1 AND (Name = ?2) AND "
+              "(Path = ?3)");
     // A join, NOT LIKE, a pattern of a column or of a text: the planner could be led
     // astray, or there is nothing to know only at the run.
     for (const char *sql : {"SELECT * FROM Symbols, Sections WHERE Symbols.Name LIKE [_Name]",
                             "SELECT * FROM Symbols WHERE Name NOT LIKE [_Name]",
                             "SELECT * FROM Symbols WHERE Name LIKE NameString",
                             "SELECT * FROM Symbols WHERE Name LIKE 'a'", "SELECT * FROM Symbols WHERE 'a' LIKE [_Name]"}) {
-        TranslatedQuery other = Translate(sql);
-        EXPECT_TRUE(other.likePatterns.empty()) << sql;
-        EXPECT_TRUE(other.literalSql.empty()) << sql;
+        EXPECT_TRUE(Translate(sql).likePatterns.empty()) << sql;
+        EXPECT_EQ(TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_Name"}).sql, Translate(sql).sql) << sql;
     }
     // Each SELECT of a union by itself.
-    TranslatedQuery both = Translate("SELECT Name FROM Symbols WHERE Name LIKE [_N] UNION ALL SELECT Symbols.Name FROM "
-                                     "Symbols, Sections WHERE Symbols.Name LIKE [_N]");
-    EXPECT_EQ(both.literalSql,
+    TranslatedQuery both =
+        TranslateJetSql("SELECT Name FROM Symbols WHERE Name LIKE [_N] UNION ALL SELECT Symbols.Name FROM Symbols, "
+                        "Sections WHERE Symbols.Name LIKE [_N]",
+                        "", m_catalog, "DAO.QueryDef", {"_N"});
+    EXPECT_EQ(both.sql,
               "SELECT Name FROM Symbols WHERE (Name = ?1) UNION ALL SELECT Symbols.Name FROM Symbols, Sections "
               "WHERE Symbols.Name LIKE ?1");
 }

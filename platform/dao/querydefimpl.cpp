@@ -102,25 +102,43 @@ std::shared_ptr<const QueryShape> QueryDefImpl::Shape(int kind, sqlite3_stmt *st
 void QueryDefImpl::Open(const char *source)
 {
     Translation(source);
-    if (!m_statements[0])
-        m_statements[0] = m_db->Prepare(m_translation.sql, source);
+    Statement &plain = m_statements[0];
+    if (!plain)
+        plain = m_db->Prepare(m_translation.sql, source);
 }
 
-const std::string &QueryDefImpl::SqlOf(int kind) const
+const std::string &QueryDefImpl::SqlOf(int kind, const char *source)
 {
-    const bool literal = (kind & kLiteral) != 0;
-    if (IsKeyed(kind))
-        return literal ? m_translation.literalKeyedSql : m_translation.keyedSql;
-    return literal ? m_translation.literalSql : m_translation.sql;
+    const int literal = kind >> 1;
+    const TranslatedQuery *translation = &Translation(source);
+    if (literal != 0) {
+        auto found = m_literalTranslations.find(literal);
+        if (found == m_literalTranslations.end()) {
+            std::vector<std::string> names;
+            for (size_t k = 0; k < translation->likePatterns.size(); ++k)
+                if (literal & (1 << k))
+                    names.push_back(translation->parameters[translation->likePatterns[k]].name);
+            found = m_literalTranslations
+                        .emplace(literal, TranslateJetSql(m_sql, m_name, m_db->Catalog(), source, names))
+                        .first;
+        }
+        translation = &found->second;
+    }
+    return IsKeyed(kind) ? translation->keyedSql : translation->sql;
 }
 
 int QueryDefImpl::StatementKind(bool keyed, const char *source)
 {
     const TranslatedQuery &translation = Translation(source);
-    bool literal = !translation.literalSql.empty();
-    for (size_t i : translation.likePatterns)
-        literal = literal && m_isSet[i] && m_values[i].kind == JetValue::Text && IsLiteralPattern(m_values[i].text);
-    return (keyed ? kKeyed : 0) | (literal ? kLiteral : 0);
+    int kind = keyed ? kKeyed : 0;
+    // A query with more patterns than these is left as it is written.
+    const size_t kMostPatterns = 8;
+    for (size_t k = 0; k < translation.likePatterns.size() && k < kMostPatterns; ++k) {
+        const size_t i = translation.likePatterns[k];
+        if (m_isSet[i] && m_values[i].kind == JetValue::Text && IsLiteralPattern(m_values[i].text))
+            kind |= 2 << k;
+    }
+    return kind;
 }
 
 void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
@@ -140,7 +158,7 @@ void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
 Statement QueryDefImpl::Take(int kind, const char *source)
 {
     Open(source);
-    const std::string &sql = SqlOf(kind);
+    const std::string &sql = SqlOf(kind, source);
     if (sql.empty())
         return Statement();
     Statement &slot = m_statements[kind];
@@ -151,8 +169,10 @@ Statement QueryDefImpl::Take(int kind, const char *source)
 
 void QueryDefImpl::GiveBack(int kind, Statement statement)
 {
+    if (m_detached || !statement)
+        return;
     Statement &slot = m_statements[kind];
-    if (m_detached || slot || !statement)
+    if (slot)
         return;
     sqlite3_reset(statement.get());
     sqlite3_clear_bindings(statement.get());
@@ -208,8 +228,7 @@ void QueryDefImpl::Execute(LONG options)
 
 void QueryDefImpl::Detach()
 {
-    for (Statement &statement : m_statements)
-        statement = Statement();
+    m_statements.clear();
     m_detached = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "databaseimpl.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,10 +39,10 @@ public:
     void SetParameter(std::string_view name, const VARIANT &value);
 
     // Which of the query's statements a run takes: as written or (keyed) with the row id
-    // of its one table in front, and with its LIKEs of parameter patterns written for
-    // patterns without wildcards when the parameters hold such patterns now (jetsql.h).
+    // of its one table in front, and with the LIKEs of those parameter patterns that
+    // hold no wildcard now written as equalities (jetsql.h).
     int StatementKind(bool keyed, const char *source);
-    static bool IsKeyed(int kind) { return (kind & kKeyed) != 0; }
+    static bool IsKeyed(int kind) { return (kind & 1) != 0; }
     // The statement of that kind, empty for a keyed one of a query that is no plain
     // SELECT of one table. It is lent: a recordset steps through it for as long as it
     // reads and gives it back, so that the next one needs no new one; a reader meanwhile
@@ -64,9 +65,9 @@ public:
     void Detach() override;
 
 private:
-    enum { kKeyed = 1, kLiteral = 2, kKinds = 4 };
+    static const int kKeyed = 1; // then a bit for each pattern written as an equality
     void CheckOpen(const char *source) const;
-    const std::string &SqlOf(int kind) const;
+    const std::string &SqlOf(int kind, const char *source);
 
     std::shared_ptr<DatabaseImpl> m_db;
     std::string m_name;
@@ -76,13 +77,15 @@ private:
     TranslatedQuery m_translation;
     std::vector<JetValue> m_values;
     std::vector<bool> m_isSet;
-    Statement m_statements[kKinds];
+    std::map<int, Statement> m_statements; // by kind
+    std::map<int, TranslatedQuery> m_literalTranslations; // by the patterns written so
     std::shared_ptr<const TableSchema> m_base;
     uint64_t m_baseGeneration = UINT64_MAX;
     struct KnownShape {
         std::shared_ptr<const QueryShape> shape;
         uint64_t generation = 0;
-    } m_shapes[kKinds];
+    };
+    std::map<int, KnownShape> m_shapes; // by kind
 };
 
 } // namespace qeldao
