@@ -274,6 +274,21 @@ void CCommonWatchControl::OnTargetStateChange(ULONG oldState, ULONG newState)
     }
 }
 
+// Every pattern event asks for a full refresh: the host may send a range without a
+// begin and an end around it.
+void CCommonWatchControl::OnPatternBegin(ULONG pattern)
+{
+    CQelPatternSink::OnPatternBegin(pattern);
+    QueueFullRefresh();
+}
+
+HRESULT CCommonWatchControl::OnPatternRange(ULONG kind, ULONG start, ULONG length)
+{
+    HRESULT answer = CQelPatternSink::OnPatternRange(kind, start, length);
+    QueueFullRefresh();
+    return answer;
+}
+
 void CCommonWatchControl::OnPatternEnd(ULONG first, ULONG second)
 {
     CQelPatternSink::OnPatternEnd(first, second);

@@ -131,6 +131,8 @@ public:
 
     // Target-state and pattern events.
     void OnTargetStateChange(ULONG oldState, ULONG newState) override;
+    void OnPatternBegin(ULONG pattern) override;
+    HRESULT OnPatternRange(ULONG kind, ULONG start, ULONG length) override;
     void OnPatternEnd(ULONG first, ULONG second) override;
 
     // A new variable object from the host (command 200 with 8), told where its notices
