@@ -210,6 +210,8 @@ protected:
     // The objects of the tree, with the number of items that show each (the tree holds a
     // reference per item), and those whose update waits for a stop.
     std::map<IUnknown *, int> m_objects;
+    // The same objects by their identity (their IUnknown), which value notices carry.
+    std::map<LPARAM, IUnknown *> m_identities;
     std::vector<CComPtr<IUnknown>> m_deferred;
     CFont m_boldFont;
     CImageList m_images;
