@@ -276,6 +276,11 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
         EXPECT_EQ(Shown(), expected);
     }
     EXPECT_TRUE(g_boxes.empty());
+    // A name with characters the parser passes over is asked, and saved, as the name it read.
+    symbols_->ClearCalls();
+    Add("\x01nosuch\x02");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"VariableWithScope(nosuch *)"}));
+    EXPECT_EQ(tree_.EntryLine(Row(4)), "nosuch *");
     EXPECT_EQ(tree_.AddWatch("counter"), 0);
     EXPECT_EQ(tree_.AddWatch("?(a+b)"), 0);
     EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: \"counter\" already in Watch window",
@@ -348,15 +353,18 @@ TEST_F(WatchTest, AWatchFileLoadedTwiceAddsItsEntriesOnceAndOneDuplicateMessageA
     {
         std::ofstream file(path, std::ios::binary);
         file << ";qelvane - watch file\r\n;a comment\r\n\r\n   counter   \r\n a+b\n?(c+d)\n\n";
+        // A zero byte ends a line's text, blanks before it too.
+        file.write("?(e)\t\0;x\n", 9);
     }
     ASSERT_TRUE(tree_.LoadWatchFile(path.c_str()));
     Settle();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "?(a+b)|65", "?(c+d)|65", "<new variable>|"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"counter|65", "?(a+b)|65", "?(c+d)|65", "?(e)|65", "<new variable>|"}));
     EXPECT_TRUE(g_boxes.empty());
     ASSERT_TRUE(tree_.LoadWatchFile(path.c_str()));
     Settle();
-    EXPECT_EQ(Shown().size(), 4u);
-    EXPECT_EQ(g_boxes.size(), 3u) << "one box per line: " << (g_boxes.empty() ? "" : g_boxes[0]);
+    EXPECT_EQ(Shown().size(), 5u);
+    EXPECT_EQ(g_boxes.size(), 4u) << "one box per line: " << (g_boxes.empty() ? "" : g_boxes[0]);
     EXPECT_FALSE(tree_.LoadWatchFile(TempPath("missing.wat").c_str()));
     std::remove(path.c_str());
 }
