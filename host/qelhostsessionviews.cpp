@@ -126,11 +126,14 @@ bool RevealBoth(DrawnTreeRows &reader, const std::string &from, const std::strin
 {
     std::vector<DrawnTreeRow> rows = reader.ReadAll();
     // Finding one may open the other's ancestors: both are found again afterwards.
+    if (reader.Find(SplitItemPath(from), &rows) < 0)
+        return Fail(error, "the tree shows no row " + from);
+    int second = reader.Find(SplitItemPath(to), &rows);
+    if (second < 0)
+        return Fail(error, "the tree shows no row " + to);
     int first = reader.Find(SplitItemPath(from), &rows);
-    int second = first < 0 ? -1 : reader.Find(SplitItemPath(to), &rows);
-    first = second < 0 ? -1 : reader.Find(SplitItemPath(from), &rows);
-    if (first < 0 || second < 0)
-        return Fail(error, "the tree shows no row " + (first < 0 && second >= 0 ? from : second < 0 ? to : from));
+    if (first < 0)
+        return Fail(error, "the tree shows no row " + from);
     size_t upper = static_cast<size_t>(std::min(first, second)), lower = static_cast<size_t>(std::max(first, second));
     DrawnTreeRow above, below;
     // The lower row brought into view, then the upper one: a scroll for the upper one
