@@ -174,6 +174,11 @@ BOOL CWatchControl::CheckWatchText(const CString &text, CheckedWatchText *checke
         } else {
             result.entry.Format("?(%s)", static_cast<LPCSTR>(entry));
             result.expression = TRUE;
+            // The entry must read back as an expression form, or its saved line would not
+            // load again: a text that begins like a format (a double quote) is refused.
+            CString again = result.entry, againFormat;
+            if (NormalizeWatchExpression(again, againFormat, 1).IsEmpty())
+                return FALSE;
         }
     }
     // The same entry by another spelling is the same entry.

@@ -257,6 +257,7 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
         {"x (file)", false, "", ""},
         {"   ", false, "", ""},
         {"a+", false, "", ""},
+        {"\"2", false, "", ""}, // "?(\"2)" would read as a format, and load as nothing
     };
     std::vector<std::string> rows;
     for (const Case &test : cases) {

@@ -11,54 +11,17 @@
 #include "watchfuzzwindow.h"
 
 #include <storagewrapper.h>
+#include <testing/stgreseal.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
 QEL_DEFINE_MODULE_RESOURCES(TalvixModuleResources())
 
 namespace {
-
-// The storage image's header (platform/com/internal/stgformat.h, whose reader is inside
-// the COM library): magic, version, body length, the body's CRC-32 and the header's.
-const size_t kHeaderSize = 24;
-
-// The standard CRC-32 (reflected polynomial 0xEDB88320), as the image's sums are.
-uint32_t Crc32(const unsigned char *bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void Put32(unsigned char *at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++)
-        at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::vector<unsigned char> Resealed(const uint8_t *data, size_t size)
-{
-    std::vector<unsigned char> image(data, data + size);
-    if (size < kHeaderSize)
-        return image;
-    static const unsigned char magic[] = {0x89, 'Q', 'S', 'T', 'G', 0x0D, 0x0A, 0x1A};
-    std::memcpy(image.data(), magic, sizeof magic);
-    size_t body = size - kHeaderSize;
-    Put32(&image[8], 1);
-    Put32(&image[12], static_cast<uint32_t>(body));
-    Put32(&image[16], Crc32(image.data() + kHeaderSize, body));
-    Put32(&image[20], Crc32(image.data(), 20));
-    return image;
-}
 
 // The window's entries after a full refresh on `storage`; aborts unless the settings it
 // leaves name exactly those entries.
@@ -92,7 +55,7 @@ std::vector<std::string> Restore(IStorage *storage)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const std::string path = "/tmp/watchstore_fuzz." + std::to_string(getpid()) + ".stg";
-    std::vector<unsigned char> image = Resealed(data, size);
+    std::vector<unsigned char> image = QelResealedStorageImage(data, size);
     FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(image.data(), 1, image.size(), file) != image.size() || std::fclose(file) != 0)
         std::abort();
