@@ -186,10 +186,11 @@ void CCommonWatchControl::OnMembers(int requestId, VARIANT *names, VARIANT *numb
     const BOOL redraw = self->GetRedraw();
     if (items.size() > 1)
         self->SetRedraw(FALSE);
+    std::vector<CComPtr<IUnknown>> *outer = self->m_pHeldUpdates; // an answer handled inside another's
     self->m_pHeldUpdates = &updates;
     for (auto item = items.rbegin(); item != items.rend(); ++item)
         self->ShowMembers(*item, *names, *numbers);
-    self->m_pHeldUpdates = nullptr;
+    self->m_pHeldUpdates = outer;
     if (items.size() > 1)
         self->SetRedraw(redraw);
     for (const CComPtr<IUnknown> &object : updates)
