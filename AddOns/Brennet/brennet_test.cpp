@@ -1189,10 +1189,21 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
     EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PooledWatches(), 4);
     EXPECT_GT(_pAtlModule->GetLockCount(), linked);
-    // Ten more whose answers are still to come when the link goes.
+    // Ten more whose answers are still to come when the link goes: the messages are taken
+    // one at a time until an object waits for its answer, since a whole queue taken at once
+    // may bring every answer in.
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    EXPECT_TRUE(PumpUntil([&] { return link->PendingWatches() > 0; }));
+    bool waiting = false;
+    for (DWORD start = GetTickCount(); !waiting && GetTickCount() - start < 10000;) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        else
+            Sleep(1);
+        waiting = link->PendingWatches() > 0;
+    }
+    EXPECT_TRUE(waiting);
     EXPECT_EQ(component_->Cleanup(), S_OK);
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(_pAtlModule->GetLockCount(), linked - 1) << "only the tool's object is let go besides them";
