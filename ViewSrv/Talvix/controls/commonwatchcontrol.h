@@ -131,6 +131,8 @@ public:
 
     // Target-state and pattern events.
     void OnTargetStateChange(ULONG oldState, ULONG newState) override;
+    void OnPatternBegin(ULONG pattern) override;
+    HRESULT OnPatternRange(ULONG kind, ULONG start, ULONG length) override;
     void OnPatternEnd(ULONG first, ULONG second) override;
 
     // A new variable object from the host (command 200 with 8), told where its notices
@@ -221,6 +223,8 @@ protected:
     // The objects of the tree, with the number of items that show each (the tree holds a
     // reference per item), and those whose update waits for a stop.
     std::map<IUnknown *, int> m_objects;
+    // The same objects by their identity (their IUnknown), which value notices carry.
+    std::map<LPARAM, IUnknown *> m_identities;
     std::vector<CComPtr<IUnknown>> m_deferred;
     CFont m_boldFont;
     CImageList m_images;
