@@ -5,6 +5,8 @@
 #include "systemclasses.h"
 #include "windowclass.h"
 #include "windowmessages.h"
+#include "userinput.h"
+#include "windowpaint.h"
 #include "windowstate.h"
 #include "windowtable.h"
 
@@ -38,8 +40,10 @@ void ClearGroup(HWND button)
     for (size_t i = first; i < siblings.size(); ++i) {
         if (i > self && (GetWindowLongA(siblings[i], GWL_STYLE) & WS_GROUP) != 0)
             break;
-        if (i != self && ButtonKind(siblings[i]) == BS_AUTORADIOBUTTON)
+        if (i != self && ButtonKind(siblings[i]) == BS_AUTORADIOBUTTON) {
             SetWindowLongPtrA(siblings[i], kStateWord, BST_UNCHECKED);
+            InvalidateRect(siblings[i], nullptr, FALSE);
+        }
     }
 }
 
@@ -49,8 +53,10 @@ LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARA
     case BM_GETCHECK:
         return HasCheck(ButtonKind(button)) ? GetWindowLongPtrA(button, kStateWord) : BST_UNCHECKED;
     case BM_SETCHECK:
-        if (HasCheck(ButtonKind(button)))
+        if (HasCheck(ButtonKind(button))) {
             SetWindowLongPtrA(button, kStateWord, static_cast<LONG_PTR>(wParam));
+            InvalidateRect(button, nullptr, FALSE);
+        }
         return 0;
     case BM_CLICK: {
         if (!IsWindowEnabled(button))
@@ -63,11 +69,34 @@ LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARA
             SetWindowLongPtrA(button, kStateWord, BST_CHECKED);
             ClearGroup(button);
         }
+        InvalidateRect(button, nullptr, FALSE);
         qelwin::NotifyParent(button, BN_CLICKED);
         return 0;
     }
+    case WM_PAINT:
+        qelwin::PaintButton(button);
+        return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        InvalidateRect(button, nullptr, FALSE);
+        return DefWindowProcA(button, message, wParam, lParam);
     default:
         return DefWindowProcA(button, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK StaticProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        qelwin::PaintStatic(label);
+        return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+        InvalidateRect(label, nullptr, FALSE);
+        return DefWindowProcA(label, message, wParam, lParam);
+    default:
+        return DefWindowProcA(label, message, wParam, lParam);
     }
 }
 
@@ -91,13 +120,13 @@ std::vector<WindowClassEntry> SystemClasses()
         {"Button", ButtonProcedure, word},
         {"Edit", EditProcedure, word, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)},
         {"ScrollBar", ScrollBarProcedure, word},
-        {"Static", DefWindowProcA, 0},
+        {"Static", StaticProcedure, 0},
         {"ComboBox", ComboBoxProcedure, word},
         {"msctls_progress32", ProgressBarProcedure, kProgressBarExtraBytes},
         {"SysListView32", ListViewProcedure, word},
         {"SysTreeView32", TreeViewProcedure, word},
         {"tooltips_class32", ToolTipProcedure, word},
-        {kDialogClassName, DefDlgProcA, DLGWINDOWEXTRA},
+        {kDialogClassName, DefDlgProcA, DLGWINDOWEXTRA, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     };
 }
 
