@@ -215,11 +215,34 @@ TEST_F(SymbolBrowserTest, TheCallersArraysStayIntactAndAKeptBrowserRunsAgain)
     SafeArrayDestroy(values);
 }
 
-TEST_F(SymbolBrowserTest, WithoutADebugServerNothingIsShownAndDoModalFails)
+// An object of the host's that answers no symbol queries.
+class NoSymbols final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void **object) override
+    {
+        *object = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
+        return *object != nullptr ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+};
+
+TEST_F(SymbolBrowserTest, WithoutADebugServerThatAnswersSymbolsNothingIsShownAndDoModalFails)
 {
-    browser_->put_DebugServer(nullptr);
     size_t windows = qelwin::WindowCount();
+    bool shown = false;
+    QelSetDialogHandler(
+        [](void *context, HWND, LPCSTR) -> int {
+            *static_cast<bool *>(context) = true;
+            return QEL_DIALOG_DONE;
+        },
+        &shown);
+    browser_->put_DebugServer(nullptr);
     EXPECT_EQ(browser_->DoModal(), E_FAIL);
+    NoSymbols host;
+    browser_->put_DebugServer(&host);
+    EXPECT_EQ(browser_->DoModal(), E_FAIL) << "no request client can be made on it";
+    EXPECT_FALSE(shown);
     EXPECT_EQ(qelwin::WindowCount(), windows);
 }
 
