@@ -86,6 +86,15 @@ LONG SquareAt(const Surface &surface, LONG x, LONG y, COLORREF color)
     return 0;
 }
 
+SCROLLINFO ScrollState(HWND bar)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &info);
+    return info;
+}
+
 // The buttons: square outlines in the shadow colour.
 std::vector<RECT> FindButtons(const Surface &surface, COLORREF shadow)
 {
@@ -448,22 +457,19 @@ std::vector<DrawnTreeRow> DrawnTreeRows::ReadAll()
     if (bar == nullptr) {
         m_seen = ReadScreen();
     } else {
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_ALL;
-        GetScrollInfo(bar, SB_CTL, &info);
-        int start = info.nPos;
-        int page = std::max(1, static_cast<int>(info.nPage));
-        int lastTop = std::max(info.nMin, info.nMax - page + 1);
-        int read = 0; // rows taken so far, from index 0
-        for (int top = info.nMin;; top = std::min(top + page, lastTop)) {
-            ScrollTo(bar, top);
+        SCROLLINFO info = ScrollState(bar);
+        const int start = info.nPos, count = info.nMax - info.nMin + 1;
+        // The tree decides where it stops: the rows of a page are counted from where the
+        // bar then stands, and the next page starts at the first row not yet read.
+        int read = 0;
+        while (read < count) {
+            ScrollTo(bar, info.nMin + read);
+            const int top = ScrollState(bar).nPos - info.nMin;
             std::vector<Seen> screen = ReadScreen();
-            for (size_t i = static_cast<size_t>(read - top); i < screen.size() && i < static_cast<size_t>(page); ++i)
-                m_seen.push_back(screen[i]);
-            read = top + std::min(page, static_cast<int>(screen.size()));
-            if (top >= lastTop || read <= top)
+            if (top > read || static_cast<size_t>(read - top) >= screen.size())
                 break;
+            for (size_t i = static_cast<size_t>(read - top); i < screen.size() && read < count; ++i, ++read)
+                m_seen.push_back(screen[i]);
         }
         ScrollTo(bar, start);
     }
@@ -484,20 +490,17 @@ bool DrawnTreeRows::Reveal(size_t index, DrawnTreeRow *row)
         *row = m_rows[index];
         return true;
     }
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
-    GetScrollInfo(bar, SB_CTL, &info);
-    int page = std::max(1, static_cast<int>(info.nPage));
-    int position = static_cast<int>(index);
-    if (position < info.nPos || position >= info.nPos + page) {
-        ScrollTo(bar, std::min(position, std::max(info.nMin, info.nMax - page + 1)));
-        GetScrollInfo(bar, SB_CTL, &info);
+    SCROLLINFO info = ScrollState(bar);
+    const int position = info.nMin + static_cast<int>(index);
+    if (position < info.nPos || position >= info.nPos + std::max(1, static_cast<int>(info.nPage))) {
+        // To the top of the view, or as near as the tree's last page lets it.
+        ScrollTo(bar, position);
+        info = ScrollState(bar);
     }
     std::vector<Seen> screen = ReadScreen();
-    size_t shown = index - static_cast<size_t>(info.nPos);
-    if (index < static_cast<size_t>(info.nPos) || shown >= screen.size())
+    if (position < info.nPos || static_cast<size_t>(position - info.nPos) >= screen.size())
         return false;
+    const size_t shown = static_cast<size_t>(position - info.nPos);
     int level = m_rows[index].level;
     *row = Describe(screen[shown]);
     row->level = level;

@@ -3,9 +3,12 @@
 #include "drawntreerows.h"
 
 #include <drawingchecks.h>
+#include <scrollbar.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,71 @@ TEST(DrawnTreeRows, RowsThatTouchAreToldApartAndAnIconsEdgeIsNoText)
     EXPECT_EQ(lines, (std::vector<std::string>{"1\t.\tCPU\t\t-", "1\t-\tAll registers\t\t-", "2\t.\tCTRL\t\t-",
                                                "2\t.\t\t\t-", "2\t.\tP2\t\t-"}))
         << "a row that shows nothing between others is one, beside the row above it";
+    DestroyWindow(tree);
+}
+
+// A tree of 20 rows, 5 of them a page, whose bar's range runs one row past its end (as a
+// tree's does while its redraw is off): the tree stops where its last row shows at the
+// bottom, one short of the bar's last position.
+const int kRows = 20, kPage = 5;
+int g_top = 0;
+HWND g_bar = nullptr;
+
+LRESULT CALLBACK LongTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_VSCROLL && LOWORD(wParam) == SB_THUMBPOSITION) {
+        g_top = std::min<int>(HIWORD(wParam), kRows - kPage);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        info.nPos = g_top;
+        SetScrollInfo(g_bar, SB_CTL, &info, TRUE);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    Fill(dc, 0, 0, 200, kPage * kRow, RGB(255, 255, 255));
+    for (int row = 0; row < kPage; ++row) {
+        char name[8];
+        std::snprintf(name, sizeof name, "r%02d", g_top + row);
+        Text(dc, 20, row, name, RGB(0, 0, 0));
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+TEST(DrawnTreeRows, ATreeThatStopsShortOfItsBarsEndIsReadOnceAndLeftWhereItWas)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = LongTreeProc;
+    windowClass.lpszClassName = "DrawnTreeRowsLongTest";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND tree = CreateWindowExA(0, "DrawnTreeRowsLongTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 216, kPage * kRow,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(tree, nullptr);
+    g_bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 200, 0, 16, kPage * kRow, tree,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(g_bar, nullptr);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = kRows;
+    info.nPage = kPage;
+    info.nPos = g_top = 7;
+    SetScrollInfo(g_bar, SB_CTL, &info, TRUE);
+    std::vector<std::string> names, expected;
+    for (const QelHost::DrawnTreeRow &row : QelHost::DrawnTreeRows(tree, nullptr).ReadAll())
+        names.push_back(row.name);
+    for (int row = 0; row < kRows; ++row) {
+        char name[8];
+        std::snprintf(name, sizeof name, "r%02d", row);
+        expected.push_back(name);
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(g_top, 7) << "scrolled back";
     DestroyWindow(tree);
 }
 

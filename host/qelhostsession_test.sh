@@ -1522,11 +1522,12 @@ BrowsesTheSymbolsOfAGeneratedProgram)
   # of the program's modules (f*, module*_entry and main; not libgcc's), in lstrcmpA
   # order, and choosing the last gives "&NAME" to the position field and nm's address. In
   # watch mode the global chosen is posted by its symbol index, which request 408 answers
-  # with its name. In data mode "Global Variables" lists nm's B and D symbols in lstrcmpA
-  # order; "Static Variables (at function level)" holds a sub-group "FUNCTION [FILE]:" for
-  # each function whose static calls readelf lists in that file, "(at file level)" a
-  # sub-group "FILE" for each module that has statics of its own, both in the tree's
-  # order; Select gives the last global, its name and scope, at nm's address.
+  # with its name. In data mode "Global Variables" lists nm's B and D symbols (not the
+  # linker's) in lstrcmpA order; "Static Variables (at function level)" holds a sub-group
+  # "FUNCTION [FILE]:" for each function whose static calls readelf lists in that file,
+  # "(at file level)" a sub-group "FILE" for each module that has statics of its own,
+  # both in the tree's order; Select gives the last global, its name and scope, at nm's
+  # address.
   data=$(cd "$(dirname "$0")/../testdata/browser" && pwd)
   readelf=$data/gen20-O0.readelf-s.txt nm=$data/gen20-O0.nm.txt
   cp "$data/gen20-O0.elf" "$dir/g.elf" || exit 1
@@ -1544,7 +1545,8 @@ BrowsesTheSymbolsOfAGeneratedProgram)
   address() { awk -v name="$1" '$3 == name { print toupper($1) }' "$nm"; }
   awk '$4 == "FUNC" { print $8 }' "$readelf" | grep -E '^(f[0-9]+_[0-9]+|module[0-9]+_entry|main)$' |
     lstrcmpa_sort > "$dir/functions"
-  awk '$2 == "B" || $2 == "D" { print $3 }' "$nm" | lstrcmpa_sort > "$dir/globals"
+  # Not the linker's own symbols, whose names begin with an underscore.
+  awk '($2 == "B" || $2 == "D") && $3 !~ /^_/ { print $3 }' "$nm" | lstrcmpa_sort > "$dir/globals"
   # Per module file of readelf's, its locals: calls<FN>.<N> is the static of f<MODULE>_<FN>,
   # g<MODULE>_<N> a static of the file's own.
   awk '$4 == "FILE" { file = $8; module = substr(file, 2, 4) + 0; next }
