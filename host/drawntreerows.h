@@ -17,7 +17,8 @@
 // nothing after the last that shows something cannot be seen, and is not read.
 //
 // Reading all rows scrolls as a user does: the thumb of the tree's vertical bar to the
-// top, then a page at a time, and at the end back where it was.
+// top, then on to the first row not yet read, a page at a time (counted from where the
+// tree lets its bar stand), and at the end back where it was.
 #pragma once
 
 #include <windows.h>
