@@ -48,6 +48,18 @@ void Button(HDC dc, int row)
     Fill(dc, 6, top + 4, 11, top + 5, RGB(0, 0, 0));
 }
 
+// A shown pop-up of a class of its own that `procedure` paints.
+HWND ShownWindow(WNDPROC procedure, LPCSTR className, int width, int height)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = className;
+    if (RegisterClassA(&windowClass) == 0)
+        return nullptr;
+    return CreateWindowExA(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
 LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_PAINT)
@@ -75,12 +87,7 @@ LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 TEST(DrawnTreeRows, RowsThatTouchAreToldApartAndAnIconsEdgeIsNoText)
 {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = TreeProc;
-    windowClass.lpszClassName = "DrawnTreeRowsTest";
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    HWND tree = CreateWindowExA(0, "DrawnTreeRowsTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND tree = ShownWindow(TreeProc, "DrawnTreeRowsTest", 200, 120);
     ASSERT_NE(tree, nullptr);
     std::vector<std::string> lines;
     for (const QelHost::DrawnTreeRow &row : QelHost::DrawnTreeRows(tree, nullptr).ReadAll())
@@ -126,12 +133,7 @@ LRESULT CALLBACK LongTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 TEST(DrawnTreeRows, ATreeThatStopsShortOfItsBarsEndIsReadOnceAndLeftWhereItWas)
 {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = LongTreeProc;
-    windowClass.lpszClassName = "DrawnTreeRowsLongTest";
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    HWND tree = CreateWindowExA(0, "DrawnTreeRowsLongTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 216, kPage * kRow,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND tree = ShownWindow(LongTreeProc, "DrawnTreeRowsLongTest", 216, kPage * kRow);
     ASSERT_NE(tree, nullptr);
     g_bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 200, 0, 16, kPage * kRow, tree,
                             nullptr, nullptr, nullptr);

@@ -69,51 +69,55 @@ void DrawCheck(HDC dc, const RECT &box, bool radio, bool checked)
     }
 }
 
+// Paints the control's client area with `draw`, in the system font.
+void PaintControl(HWND control, void (*draw)(HDC dc, HWND control, const RECT &client))
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(control, &paint);
+    if (dc == nullptr)
+        return;
+    HGDIOBJ before = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT client{};
+    GetClientRect(control, &client);
+    draw(dc, control, client);
+    SelectObject(dc, before);
+    EndPaint(control, &paint);
+}
+
 } // namespace
 
 void qelwin::PaintButton(HWND button)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(button, &paint);
-    if (dc == nullptr)
-        return;
-    HGDIOBJ before = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    RECT client{};
-    GetClientRect(button, &client);
-    const DWORD kind = static_cast<DWORD>(GetWindowLongA(button, GWL_STYLE)) & BS_TYPEMASK;
-    if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
-        RECT face = client;
-        if (kind == BS_DEFPUSHBUTTON) {
-            FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
-            face = RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    PaintControl(button, [](HDC dc, HWND window, const RECT &client) {
+        const DWORD kind = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & BS_TYPEMASK;
+        if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+            RECT face = client;
+            if (kind == BS_DEFPUSHBUTTON) {
+                FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+                face = RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+            }
+            DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH);
+            DrawLabel(dc, window, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        } else if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+                   kind == BS_AUTORADIOBUTTON) {
+            FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+            const LONG top = (client.top + client.bottom - kBox) / 2;
+            RECT box{client.left, top, client.left + kBox, top + kBox};
+            DrawCheck(dc, box, kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON,
+                      SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED);
+            RECT text{box.right + 4, client.top, client.right, client.bottom};
+            DrawLabel(dc, window, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         }
-        DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH);
-        DrawLabel(dc, button, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    } else if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        const LONG top = (client.top + client.bottom - kBox) / 2;
-        RECT box{client.left, top, client.left + kBox, top + kBox};
-        DrawCheck(dc, box, kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON,
-                  SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        RECT text{box.right + 4, client.top, client.right, client.bottom};
-        DrawLabel(dc, button, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    }
-    SelectObject(dc, before);
-    EndPaint(button, &paint);
+    });
 }
 
 void qelwin::PaintStatic(HWND label)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(label, &paint);
-    if (dc == nullptr)
-        return;
-    HGDIOBJ before = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    RECT client{};
-    GetClientRect(label, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    const DWORD align = static_cast<DWORD>(GetWindowLongA(label, GWL_STYLE)) & SS_TYPEMASK;
-    DrawLabel(dc, label, &client, (align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT) | DT_WORDBREAK);
-    SelectObject(dc, before);
-    EndPaint(label, &paint);
+    PaintControl(label, [](HDC dc, HWND window, const RECT &client) {
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        const DWORD align = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & SS_TYPEMASK;
+        RECT text = client;
+        DrawLabel(dc, window, &text,
+                  (align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT) | DT_WORDBREAK);
+    });
 }

@@ -47,6 +47,19 @@ void ClearGroup(HWND button)
     }
 }
 
+// What a control that paints itself does with the messages of no meaning of its own: it
+// paints with `paint` and shows a new text or state.
+LRESULT PaintedControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam, void (*paint)(HWND))
+{
+    if (message == WM_PAINT) {
+        paint(control);
+        return 0;
+    }
+    if (message == WM_SETTEXT || message == WM_ENABLE)
+        InvalidateRect(control, nullptr, FALSE);
+    return DefWindowProcA(control, message, wParam, lParam);
+}
+
 LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -73,31 +86,14 @@ LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARA
         qelwin::NotifyParent(button, BN_CLICKED);
         return 0;
     }
-    case WM_PAINT:
-        qelwin::PaintButton(button);
-        return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE:
-        InvalidateRect(button, nullptr, FALSE);
-        return DefWindowProcA(button, message, wParam, lParam);
     default:
-        return DefWindowProcA(button, message, wParam, lParam);
+        return PaintedControl(button, message, wParam, lParam, qelwin::PaintButton);
     }
 }
 
 LRESULT CALLBACK StaticProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_PAINT:
-        qelwin::PaintStatic(label);
-        return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE:
-        InvalidateRect(label, nullptr, FALSE);
-        return DefWindowProcA(label, message, wParam, lParam);
-    default:
-        return DefWindowProcA(label, message, wParam, lParam);
-    }
+    return PaintedControl(label, message, wParam, lParam, qelwin::PaintStatic);
 }
 
 } // namespace
