@@ -1,8 +1,9 @@
 // The host's breakpoint list, kept from the breakpoint commands that the servers send
 // (group CGID_QelHostBreakpoints, first value VT_UI4 2: set 3, enable or disable 5,
 // remove 2; then VT_BOOL enabled, the name, and the labels' triples of mode, value and
-// third word). A breakpoint is known by the address value of its first label. After each
-// change the host tells the symbol server the whole list with its command 16.
+// third word). A breakpoint is known by the address value of its first label. The host
+// tells the symbol server the whole list with its command 16 once the changes have
+// settled (hostbreakpointnotice.h).
 #pragma once
 
 #include <variantarray.h>
