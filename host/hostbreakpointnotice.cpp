@@ -2,6 +2,8 @@
 
 #include "hostreferences.h"
 
+#include <map>
+
 namespace QelHost {
 
 namespace {
@@ -11,11 +13,17 @@ constexpr char kClassName[] = "QelHostBreakpointNotice";
 constexpr UINT kStartMessage = WM_USER + 1;
 constexpr UINT_PTR kTimer = 1;
 
-using Holder = std::shared_ptr<BreakpointNotice>;
+// The notices by their windows. A window does not own its notice: a window whose thread
+// ends goes without a message, and one of another thread is closed by a message that may
+// never be handled; the notice takes its entry out as it goes.
+std::mutex g_noticeLock;
+std::map<HWND, std::weak_ptr<BreakpointNotice>> g_notices;
 
-Holder *HolderOf(HWND window)
+std::shared_ptr<BreakpointNotice> NoticeOf(HWND window)
 {
-    return reinterpret_cast<Holder *>(GetWindowLongPtrA(window, 0));
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    auto found = g_notices.find(window);
+    return found != g_notices.end() ? found->second.lock() : nullptr;
 }
 
 } // namespace
@@ -25,45 +33,52 @@ BreakpointNotice::BreakpointNotice(IUnknown *object, LONG *count, std::function<
 {
 }
 
-BreakpointNotice::~BreakpointNotice() = default;
+BreakpointNotice::~BreakpointNotice()
+{
+    {
+        std::lock_guard<std::mutex> hold(g_noticeLock);
+        g_notices.erase(m_window);
+    }
+    // A window is destroyed by its own thread.
+    if (GetWindowThreadProcessId(m_window, nullptr) == GetCurrentThreadId())
+        DestroyWindow(m_window);
+    else
+        PostMessageA(m_window, WM_CLOSE, 0, 0);
+}
 
 std::shared_ptr<BreakpointNotice> BreakpointNotice::Create(IUnknown *object, LONG *count, std::function<void()> tell)
 {
     static const bool registered = [] {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = &BreakpointNotice::WindowProc;
-        windowClass.cbWndExtra = sizeof(Holder *);
         windowClass.lpszClassName = kClassName;
         return RegisterClassA(&windowClass) != 0;
     }();
-    std::shared_ptr<BreakpointNotice> notice(new BreakpointNotice(object, count, std::move(tell)));
     HWND window = registered ? CreateWindowExA(0, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                                nullptr)
                              : nullptr;
     if (window == nullptr)
         return nullptr;
-    // The window keeps the notice for its messages, however long they come after the
-    // object went; it lets it go as it is destroyed.
-    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(new Holder(notice)));
+    std::shared_ptr<BreakpointNotice> notice(new BreakpointNotice(object, count, std::move(tell)));
     notice->m_window = window;
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    g_notices[window] = notice;
     return notice;
 }
 
 bool BreakpointNotice::Changed()
 {
-    HWND window = nullptr;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (m_window == nullptr)
+        if (m_object == nullptr)
             return false;
         m_lastChange = Clock::now();
         if (m_pending)
             return true;
         m_pending = true;
         m_firstChange = m_lastChange;
-        window = m_window;
     }
-    if (PostMessageA(window, kStartMessage, 0, 0))
+    if (PostMessageA(m_window, kStartMessage, 0, 0))
         return true;
     std::lock_guard<std::mutex> hold(m_lock);
     m_pending = false;
@@ -72,22 +87,11 @@ bool BreakpointNotice::Changed()
 
 void BreakpointNotice::Stop()
 {
-    HWND window = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_object = nullptr;
-        std::swap(window, m_window);
-    }
-    if (window == nullptr)
-        return;
-    // A window is destroyed by its own thread.
-    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
-        DestroyWindow(window);
-    else
-        PostMessageA(window, WM_CLOSE, 0, 0);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_object = nullptr;
 }
 
-void BreakpointNotice::Tick(HWND window, bool settled)
+void BreakpointNotice::Tick(bool settled)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -98,7 +102,7 @@ void BreakpointNotice::Tick(HWND window, bool settled)
             return;
         m_pending = false;
     }
-    KillTimer(window, kTimer);
+    KillTimer(m_window, kTimer);
     Tell();
 }
 
@@ -117,27 +121,17 @@ void BreakpointNotice::Tell()
 
 LRESULT CALLBACK BreakpointNotice::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Holder *holder = HolderOf(window);
-    // Held for the message: the telling may let the object go, and the window with it.
-    Holder notice = holder != nullptr ? *holder : nullptr;
-    switch (message) {
-    case kStartMessage:
-        // Without a timer the change is told now rather than never.
-        if (notice != nullptr && SetTimer(window, kTimer, kQuietMs, nullptr) == 0)
-            notice->Tick(window, true);
-        return 0;
-    case WM_TIMER:
-        if (notice != nullptr && wParam == kTimer)
-            notice->Tick(window, false);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrA(window, 0, 0);
-        delete holder;
-        break;
-    default:
-        break;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
+    if (message != kStartMessage && message != WM_TIMER)
+        return DefWindowProcA(window, message, wParam, lParam);
+    // Held for the message: the telling may let the object go, and the notice with it.
+    std::shared_ptr<BreakpointNotice> notice = NoticeOf(window);
+    if (notice == nullptr)
+        KillTimer(window, kTimer);
+    else if (message == WM_TIMER)
+        notice->Tick(false);
+    else if (SetTimer(window, kTimer, kQuietMs, nullptr) == 0)
+        notice->Tick(true); // without a timer the change is told now rather than never
+    return 0;
 }
 
 } // namespace QelHost

@@ -33,7 +33,8 @@ public:
     // The list changed (from any thread). False when the telling could not be put off:
     // the caller tells at once.
     bool Changed();
-    // The object goes (from any thread): nothing is told from then on.
+    // The object goes (from any thread): nothing is told from then on. The window goes
+    // with the notice.
     void Stop();
 
 private:
@@ -41,7 +42,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // On the loop's thread: the timer ticked; tells when the changes have `settled`, or
     // have come to rest meanwhile, or the object went.
-    void Tick(HWND window, bool settled);
+    void Tick(bool settled);
     void Tell();
 
     using Clock = std::chrono::steady_clock;
@@ -49,7 +50,7 @@ private:
     IUnknown *m_object; // null once stopped
     LONG *m_count;
     std::function<void()> m_tell;
-    HWND m_window = nullptr;
+    HWND m_window = nullptr; // on the thread that made the notice
     bool m_pending = false; // a change waits to be told
     Clock::time_point m_firstChange, m_lastChange;
 };
