@@ -2,12 +2,12 @@
 // firmware of gen-firmware.py (made once in bench-firmware-200/ of the build folder,
 // shared with expr_bench), loaded through libKorvex.so as the debugger loads it. The
 // lines are those with code in arm-none-eabi-readelf's decoded line table, each file and
-// line once. For each, the link asks Korvex for the addresses of "FILE LINE" and sends them to
-// the host as its command 3; the clock runs from the first request until the host has
-// told Korvex its whole list after the last command, and Korvex has passed it on.
-// Beside it, `gdb-multiarch -batch -x` a file of `break FILE:LINE`
-// for the same lines, as one whole run, and the same run with no breakpoints, which is
-// what gdb takes to start and read the program.
+// line once. For each, the link asks Korvex for the addresses of "FILE LINE" and sends them
+// to the host as its command 3; the clock runs from the first request until the host has
+// told Korvex its whole list after the last command, and Korvex has passed it on. Beside
+// it, `gdb-multiarch -batch -x` a file of `break FILE:LINE` for the same lines, as one
+// whole run, and the same run with no breakpoints, which is what gdb takes to start and
+// read the program.
 //
 // Counters: the lines, the host's breakpoint commands that reached it (a run in which
 // not every line's command came fails: it would time failures), the seconds of each side, and the
@@ -128,7 +128,8 @@ Routine SendEveryLine(const std::string &program, const std::vector<std::pair<st
             if (count == looked)
                 continue;
             routine.sent += host->Commands()->CountOf(CGID_QelHostBreakpoints, 3, looked, count);
-            told = routine.sent == lines.size() && host->Commands()->CountOf(CLSID_QelSymbol, kListTold, looked, count) > 0;
+            told = routine.sent == lines.size() &&
+                   host->Commands()->CountOf(CLSID_QelSymbol, kListTold, looked, count) > 0;
             looked = count;
             progress = std::chrono::steady_clock::now();
         }
