@@ -8,8 +8,10 @@
 
 #include <variantarray.h>
 
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QelHost {
@@ -35,7 +37,9 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<HostBreakpoint> m_entries;
+    // In the order they were set; found by address, as a tool may set thousands.
+    std::list<HostBreakpoint> m_entries;
+    std::unordered_map<DWORD, std::list<HostBreakpoint>::iterator> m_byAddress;
 };
 
 } // namespace QelHost
