@@ -2,11 +2,12 @@
 // firmware of gen-firmware.py (made once in bench-firmware-200/ of the build folder,
 // shared with expr_bench), loaded through libKorvex.so as the debugger loads it. The
 // lines are those with code in arm-none-eabi-readelf's decoded line table, each file and
-// line once. For each, the link asks Korvex for the addresses of "FILE LINE" and sends them to
-// the host as its command 3; the clock runs from the first request to the last command
-// in the host's record. Beside it, `gdb-multiarch -batch -x` a file of `break FILE:LINE`
-// for the same lines, as one whole run, and the same run with no breakpoints, which is
-// what gdb takes to start and read the program.
+// line once. For each, the link asks Korvex for the addresses of "FILE LINE" and sends them
+// to the host as its command 3; the clock runs from the first request until the host has
+// told Korvex its whole list after the last command, and Korvex has passed it on. Beside
+// it, `gdb-multiarch -batch -x` a file of `break FILE:LINE` for the same lines, as one
+// whole run, and the same run with no breakpoints, which is what gdb takes to start and
+// read the program.
 //
 // Counters: the lines, the host's breakpoint commands that reached it (a run in which
 // not every line's command came fails: it would time failures), the seconds of each side, and the
@@ -18,6 +19,7 @@
 #include <casetoolcomm.h>
 #include <hostcmdgroups.h>
 #include <qelhostprogram.h>
+#include <qelsymbol.h>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,8 @@ namespace {
 using namespace qelbench;
 
 const int kModules = 200;
+// Korvex's command to the host that passes on the breakpoint list it was told.
+const DWORD kListTold = 8;
 
 // The lines with code in readelf's decoded line table: those whose row is followed, in
 // its sequence, by a row at a higher address (a row at the address of the next one, as
@@ -77,6 +81,7 @@ bool LinesWithCode(const std::string &program, const fs::path &folder, std::vect
 struct Routine {
     double seconds = 0;
     size_t sent = 0;
+    bool told = false; // the host told Korvex its list after the last line's command
     std::string failure;
 };
 
@@ -106,13 +111,15 @@ Routine SendEveryLine(const std::string &program, const std::vector<std::pair<st
         // The answers come through the client's window, so the wait blocks for the next
         // message rather than polling, which would add a sleep to every answer; a thread
         // timer wakes it to see that a minute without an answer ends the wait.
-        // Only the host's breakpoint commands count: each line's also brings the symbol
-        // server's and the add-on's notices of the changed list into the record, and what
-        // the load sends the host may land in it late. Each record is looked at once.
+        // The host's breakpoint commands count, and then the host's notice of its whole
+        // list once the changes settled: Korvex passes it back to the host as its
+        // command 8. Each record is looked at once; each message is checked apart, so the
+        // notice is never in the same stretch as the last breakpoint command before it.
         const UINT_PTR timer = SetTimer(nullptr, 0, 100, nullptr);
         auto progress = std::chrono::steady_clock::now();
         size_t looked = before;
-        while (routine.sent < lines.size() && SecondsSince(progress) < 60) {
+        bool told = lines.empty();
+        while (!told && SecondsSince(progress) < 60) {
             MSG message;
             if (GetMessageA(&message, nullptr, 0, 0) <= 0)
                 break;
@@ -121,11 +128,14 @@ Routine SendEveryLine(const std::string &program, const std::vector<std::pair<st
             if (count == looked)
                 continue;
             routine.sent += host->Commands()->CountOf(CGID_QelHostBreakpoints, 3, looked, count);
+            told = routine.sent == lines.size() &&
+                   host->Commands()->CountOf(CLSID_QelSymbol, kListTold, looked, count) > 0;
             looked = count;
             progress = std::chrono::steady_clock::now();
         }
         KillTimer(nullptr, timer);
         routine.seconds = SecondsSince(start);
+        routine.told = told;
         link.Disconnect();
         return 0;
     });
@@ -175,6 +185,8 @@ void BreakpointsOfEveryLine(benchmark::State &state)
         if (routine.failure.empty() && routine.sent != lines.size())
             routine.failure = "only " + std::to_string(routine.sent) + " of " + std::to_string(lines.size()) +
                               " lines reached the host, so the routine times failures";
+        if (routine.failure.empty() && !routine.told)
+            routine.failure = "the host did not tell Korvex its breakpoint list after the last line";
         if (!routine.failure.empty()) {
             state.SkipWithError(routine.failure.c_str());
             return;

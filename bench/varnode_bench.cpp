@@ -8,6 +8,7 @@
 // element. The counters give both times and the ratios.
 //   cmake -B build-bench -DQEL_BENCH=ON && cmake --build build-bench --target varnode_bench
 //   build-bench/bin/varnode_bench
+#include "arrayprogram.h"
 #include "benchfirmware.h"
 #include "gdbtimes.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 1000;
+constexpr int kEntries = qelbench::kArrayEntries;
 
 // The members of struct entry: name, base type, size in bits, offset in bits.
 struct Member {
@@ -39,58 +40,6 @@ const Member kMembers[] = {{"id", 11, 32, 0},     {"level", 3, 16, 32},  {"flags
                            {"mark", 1, 8, 56},    {"count", 12, 32, 64}, {"ratio", 7, 32, 96},
                            {"serial", 108, 64, 128}, {"scale", 8, 64, 192}};
 constexpr LONG kEntryBits = 256;
-
-const char kSource[] = R"(struct entry {
-    int id;
-    short level;
-    unsigned char flags;
-    signed char mark;
-    unsigned int count;
-    float ratio;
-    unsigned long long serial;
-    double scale;
-};
-#define E(i) {i, -(i), (i) & 0xFF, (i) % 100 - 50, (i) * 7u, (i) * 0.5f, (i) * 1000003ull, (i) / 3.0}
-#define E10(i) E(i), E(i + 1), E(i + 2), E(i + 3), E(i + 4), E(i + 5), E(i + 6), E(i + 7), E(i + 8), E(i + 9)
-#define E100(i) E10(i), E10(i + 10), E10(i + 20), E10(i + 30), E10(i + 40), E10(i + 50), E10(i + 60), \
-    E10(i + 70), E10(i + 80), E10(i + 90)
-struct entry arr[1000] = {E100(0), E100(100), E100(200), E100(300), E100(400), E100(500), E100(600), E100(700),
-                          E100(800), E100(900)};
-int main(void) { return arr[3].id; }
-)";
-
-// The program, compiled into `folder`; "" with the reason when it cannot be.
-std::string Program(const fs::path &folder, std::string &failure)
-{
-    if (!qelbench::OnPath("arm-none-eabi-gcc")) {
-        failure = "arm-none-eabi-gcc is not on PATH (scripts/setup.sh --cross installs it)";
-        return "";
-    }
-    const fs::path source = folder / "array.c", program = folder / "array.elf";
-    std::ofstream(source) << kSource;
-    const std::string compile = "arm-none-eabi-gcc -mcpu=arm7tdmi -O0 -g -gdwarf-2 -gstrict-dwarf -nostdlib "
-                                "-nostartfiles -Wl,-e,main -Wl,-Ttext=0x8000 -Wl,-Tdata=0x40000000 -o '" +
-                                program.string() + "' '" + source.string() + "' > '" + (folder / "cc.log").string() +
-                                "' 2>&1";
-    if (std::system(compile.c_str()) != 0) {
-        failure = "the program could not be compiled; see " + (folder / "cc.log").string();
-        return "";
-    }
-    return program.string();
-}
-
-// The address of arr in `program`, as gdb's print &arr gives it; 0 when not found.
-DWORD ArrayAddress(const std::string &program, const fs::path &folder)
-{
-    const std::string out = (folder / "nm.txt").string();
-    if (std::system(("arm-none-eabi-nm '" + program + "' > '" + out + "'").c_str()) != 0)
-        return 0;
-    std::ifstream symbols(out);
-    for (std::string line; std::getline(symbols, line);)
-        if (line.size() > 11 && line.compare(line.size() - 4, 4, " arr") == 0)
-            return static_cast<DWORD>(std::stoul(line.substr(0, 8), nullptr, 16));
-    return 0;
-}
 
 MemberTag Tag(const char *name, LONG typeClass, LONG baseType, LONG bits, LONG offset)
 {
@@ -144,12 +93,12 @@ void ReadAndShowNextToGdbPrint(benchmark::State &state)
 {
     qelbench::BenchFolder folder("varnode-bench");
     std::string failure;
-    const std::string program = Program(folder.path, failure);
+    const std::string program = qelbench::ArrayProgram(folder.path, failure);
     if (program.empty()) {
         state.SkipWithError(failure.c_str());
         return;
     }
-    const DWORD address = ArrayAddress(program, folder.path);
+    const DWORD address = qelbench::ArrayAddress(program, folder.path);
 
     CComPtr<IUnknown> host;
     QelHost::ControllerConfig config;

@@ -18,6 +18,7 @@
 //   build-bench/bin/watch_bench
 #include "benchfirmware.h"
 #include "gdbtimes.h"
+#include "watchentries.h"
 
 #include <commvariableobj.h>
 #include <hostwatchwindow.h>
@@ -36,33 +37,8 @@ using namespace qelbench;
 
 const int kRounds = 20;
 
-const char *const kExpressions[] = {
-    "g_int",          "g_uchar + 1",        "config.version",     "config.area.corner[1].x", "chain[1].byte_t * 3",
-    "grid[2][3]",     "g_number.i",         "config.flags.s4",    "chain_ptr->byte_t",       "config_ptr->scale",
-    "(long)g_short",  "g_float",            "g_double",           "g_llong",                 "origin.x + origin.y",
-    "*int_ptr",       "g_level",            "config.value.b[2]",  "g_ushort >> 3",           "config.area.colour.green",
-    "chain[0].next->level", "grid[1][2] - grid[0][1]", "g_schar", "g_ulong", "config.serial",
-    "config_ptr->area.corner[0].y", "g_byte & 0x0F", "chain[2].level", "g_zero[3]", "config.flags.u9"};
-const char *const kVariables[] = {"config", "chain", "grid", "g_number", "origin", "config_ptr", "chain_ptr", "g_zero"};
-
-struct Entries {
-    std::vector<std::string> expressions, variables;
-};
-
-Entries MakeEntries()
-{
-    Entries entries;
-    const size_t expressions = sizeof kExpressions / sizeof kExpressions[0];
-    const size_t variables = sizeof kVariables / sizeof kVariables[0];
-    for (size_t i = 0; i < 120; ++i)
-        entries.expressions.push_back(kExpressions[i % expressions]);
-    for (size_t i = 0; i < 80; ++i)
-        entries.variables.push_back(kVariables[i % variables]);
-    return entries;
-}
-
 // The median seconds of one refresh of every entry after a stop; -1 with the reason.
-double RefreshRounds(const fs::path &program, const Entries &entries, std::string &failure)
+double RefreshRounds(const fs::path &program, const WatchEntries &entries, std::string &failure)
 {
     double median = -1;
     QelHost::RunWithKorvex([&] {
@@ -108,7 +84,7 @@ void RefreshAfterAStopNextToGdbPrint(benchmark::State &state)
     BenchFolder folder("qel-watch-bench");
     const fs::path program = folder.path / "watch-O0.elf";
     fs::copy_file(kQelWatchProgram, program);
-    const Entries entries = MakeEntries();
+    const WatchEntries entries = MakeWatchEntries();
     std::vector<std::string> prints;
     for (const std::string &text : entries.expressions)
         prints.push_back("print " + text);

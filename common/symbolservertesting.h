@@ -87,7 +87,8 @@ public:
             entry.second.Free();
     }
 
-    // From now on IQelSymbSrv is offered, and Synchronize (SYF_GET_VARED) answers `on`.
+    // From now on IQelSymbSrv is offered: Synchronize (SYF_GET_VARED) answers `on`,
+    // SYF_GET_GLOBAL_VARED 1, and SYF_TOGGLE_LOCAL_VARED turns the state over.
     void SetVarEdState(bool on)
     {
         m_offersSymbSrv = true;
@@ -177,10 +178,17 @@ public:
     {
         if (value == nullptr)
             return E_POINTER;
-        if (function != SYF_GET_VARED)
+        if (function == SYF_TOGGLE_LOCAL_VARED) {
+            m_varEd = !m_varEd;
+            *value = nullptr;
+            return S_OK;
+        }
+        if (function != SYF_GET_VARED && function != SYF_GET_GLOBAL_VARED)
             return E_NOTIMPL;
-        // A number, as the symbol server gives it: no interface.
-        *value = reinterpret_cast<IUnknown *>(static_cast<INT_PTR>(m_varEd ? 1 : 0));
+        // A number, as the symbol server gives it: no interface. The global VarEd is on
+        // whenever a state was set; the local one is that state.
+        bool on = function == SYF_GET_GLOBAL_VARED || m_varEd;
+        *value = reinterpret_cast<IUnknown *>(static_cast<INT_PTR>(on ? 1 : 0));
         return S_OK;
     }
 

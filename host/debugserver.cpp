@@ -205,6 +205,7 @@ HRESULT CHostDebugServer::FinalConstruct()
     services->m_contained.SetTarget(m_target);
     m_variableServices = &services->m_contained;
     m_services = static_cast<IUnknown *>(services);
+    m_breakpointNotice = BreakpointNotice::Create(GetUnknown(), &m_dwRef, [this] { TellBreakpoints(); });
     return S_OK;
 }
 
@@ -217,6 +218,8 @@ void CHostDebugServer::SetControllerLink(std::shared_ptr<DebugServerLink> link)
 
 void CHostDebugServer::FinalRelease()
 {
+    if (m_breakpointNotice != nullptr)
+        m_breakpointNotice->Stop();
     if (m_controllerLink != nullptr) {
         std::lock_guard<std::mutex> hold(m_controllerLink->lock);
         m_controllerLink->server = nullptr;
@@ -426,9 +429,9 @@ HRESULT CHostDebugServer::Answer(const GUID *group, DWORD id, DWORD options, VAR
         return S_OK;
     }
     // Breakpoints are the host's own business: it keeps its list, and tells the symbol
-    // server of each change.
+    // server of it once the changes have settled.
     if (group != nullptr && IsEqualGUID(*group, CGID_QelHostBreakpoints)) {
-        if (m_breakpoints.Apply(id, in))
+        if (m_breakpoints.Apply(id, in) && (m_breakpointNotice == nullptr || !m_breakpointNotice->Changed()))
             TellBreakpoints();
         return S_OK;
     }

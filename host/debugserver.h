@@ -12,6 +12,7 @@
 #include <qelhostframe.h>
 #include <qelsymbsrv.h>
 
+#include "hostbreakpointnotice.h"
 #include "hostbreakpoints.h"
 #include "hostcommands.h"
 #include "hostcontrollerinfo.h"
@@ -289,12 +290,14 @@ public:
     // The command target. QueryStatus is entirely the carried symbol server's
     // (OLECMDERR_E_UNKNOWNGROUP without one). Exec answers the target-access command with
     // the target in *out as VT_UNKNOWN (E_POINTER without `out`), command 200 with the
-    // number 7 first with a new inner communication object, and every command of the
-    // host's breakpoint group and of the frame add-on's group with S_OK, doing nothing
-    // but recording it; every other command is the carried symbol server's, and without
-    // one OLECMDERR_E_NOTSUPPORTED in the host's command group, OLECMDERR_E_UNKNOWNGROUP
-    // in any other. With an add-on set, the commands of the add-on's group are the
-    // add-on's. The record of each command gets its result.
+    // number 7 first with a new inner communication object, every command of the host's
+    // breakpoint group with S_OK, keeping its list (Breakpoints) and telling the symbol
+    // server of it from the message loop of the thread that made this object once the
+    // changes have settled, and every command of the frame add-on's group with S_OK,
+    // doing nothing but recording it; every other command is the carried symbol
+    // server's, and without one OLECMDERR_E_NOTSUPPORTED in the host's command group,
+    // OLECMDERR_E_UNKNOWNGROUP in any other. With an add-on set, the commands of the
+    // add-on's group are the add-on's. The record of each command gets its result.
     STDMETHODIMP QueryStatus(const GUID *group, ULONG count, OLECMD *cmds, OLECMDTEXT *text) override;
     STDMETHODIMP Exec(const GUID *group, DWORD id, DWORD options, VARIANT *in, VARIANT *out) override;
 
@@ -311,7 +314,8 @@ private:
         CComPtr<IOleCommandTarget> target;
     };
     CarriedCommands CarriedCommandTarget();
-    // The symbol server hears the breakpoint list (its command 16).
+    // The symbol server hears the breakpoint list (its command 16), through
+    // m_breakpointNotice once the changes have settled.
     void TellBreakpoints();
     // The carried server's connection-point container, held as the command target is.
     struct CarriedPoints {
@@ -332,6 +336,7 @@ private:
     std::shared_ptr<HostDownloads> m_downloads = std::make_shared<HostDownloads>();
     std::shared_ptr<HostCommands> m_commands = std::make_shared<HostCommands>();
     HostBreakpointList m_breakpoints;
+    std::shared_ptr<BreakpointNotice> m_breakpointNotice; // null: told at each change
     std::shared_ptr<DebugServerLink> m_controllerLink;
     std::atomic<bool> m_extendedMemory{false};
     std::atomic<LONG> m_serverState{1};

@@ -1,9 +1,16 @@
 #include "debugserver.h"
 
+#include <hostcmdgroups.h>
+#include <oletarcmdcaller.h>
 #include <qelhostframe.h>
+#include <qelsymbol.h>
+#include <variantarray.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 interface IQelTestCarried : public IUnknown {
@@ -18,6 +25,24 @@ namespace {
 int g_carried = 0;
 
 std::vector<DWORD> g_carriedCommands;
+
+// The breakpoint lists that the carried server was told (its command 16), as "address
+// enabled name" per breakpoint, and the threads they were told on.
+std::vector<std::vector<std::string>> g_toldLists;
+std::vector<DWORD> g_toldThreads;
+
+void NoteToldList(VARIANT *in)
+{
+    CVariantArray values(in, FALSE);
+    std::vector<std::string> list;
+    for (DWORD i = 0; i < values.GetUI4(0); ++i) {
+        list.push_back(std::to_string(values.GetUI4(static_cast<int>(1 + 3 * i))) + " " +
+                       std::to_string(values.GetUI4(static_cast<int>(2 + 3 * i))) + " " +
+                       QelHost::AnsiText(values.GetBSTR(static_cast<int>(3 + 3 * i))));
+    }
+    g_toldLists.push_back(list);
+    g_toldThreads.push_back(GetCurrentThreadId());
+}
 
 // A symbol server in miniature: aggregatable, it answers an interface of its own and
 // commands, and knows its controlling unknown.
@@ -54,11 +79,15 @@ public:
             cmds[i].cmdf = OLECMDF_SUPPORTED | OLECMDF_ENABLED;
         return S_OK;
     }
-    STDMETHODIMP Exec(const GUID *, DWORD id, DWORD, VARIANT *, VARIANT *out) override
+    STDMETHODIMP Exec(const GUID *group, DWORD id, DWORD, VARIANT *in, VARIANT *out) override
     {
         g_carriedCommands.push_back(id);
-        out->vt = VT_UI4;
-        out->ulVal = id;
+        if (group != nullptr && IsEqualGUID(*group, CLSID_QelSymbol) && id == 16 && in != nullptr)
+            NoteToldList(in);
+        if (out != nullptr) {
+            out->vt = VT_UI4;
+            out->ulVal = id;
+        }
         return S_OK;
     }
 };
@@ -171,6 +200,74 @@ TEST_F(DebugServerAggregation, TheCarriedServersPointsStandBesideTheTargetsInThe
     EXPECT_EQ(count, 3u);
     for (ULONG i = 0; i < count; ++i)
         fetched[i]->Release();
+}
+
+// A breakpoint command of the host's group: set 3, remove 2.
+HRESULT SendBreakpoint(IUnknown *host, DWORD id, DWORD address, const char *name)
+{
+    CVariantArray in(6);
+    in[0].SetValue(CComVariant(2u));
+    in[1].SetValue(CComVariant(true));
+    in[2].SetString(name);
+    in[3].SetValue(CComVariant(static_cast<LONG>(1)));
+    in[4].SetValue(CComVariant(static_cast<ULONG>(address)));
+    in[5].SetValue(CComVariant(0u));
+    return COleTarCmdCaller(host, &CGID_QelHostBreakpoints).Exec(id, &in, nullptr, 0);
+}
+
+// Handles messages until `done` or a few seconds have passed; whether it was done.
+template <class Done>
+bool PumpUntil(Done done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+TEST_F(DebugServerAggregation, ABurstOfBreakpointChangesIsToldOnceFromTheLoopWithTheListAfterIt)
+{
+    ASSERT_EQ(host_->CreateSymbolServer(CLSID_QelTestCarried), S_OK);
+    g_toldLists.clear();
+    g_toldThreads.clear();
+    // A tool sets three breakpoints, one from another thread, and takes one back.
+    ASSERT_EQ(SendBreakpoint(debugServer_, 3, 0x100, "a"), S_OK);
+    std::thread([&] { EXPECT_EQ(SendBreakpoint(debugServer_, 3, 0x200, "b"), S_OK); }).join();
+    ASSERT_EQ(SendBreakpoint(debugServer_, 3, 0x300, "c"), S_OK);
+    ASSERT_EQ(SendBreakpoint(debugServer_, 2, 0x200, "b"), S_OK);
+    EXPECT_EQ(host_->Breakpoints().size(), 2u) << "the host's own list changes at once";
+    EXPECT_TRUE(g_toldLists.empty()) << "nothing is told on the caller's thread";
+
+    ASSERT_TRUE(PumpUntil([] { return !g_toldLists.empty(); }));
+    PumpUntil([] { return false; }, 3 * QelHost::BreakpointNotice::kQuietMs);
+    ASSERT_EQ(g_toldLists.size(), 1u);
+    EXPECT_EQ(g_toldLists[0], (std::vector<std::string>{"256 1 a", "768 1 c"}));
+    EXPECT_EQ(g_toldThreads[0], GetCurrentThreadId()) << "told by the loop of the host's thread";
+
+    // A later change is told again; a command that changes nothing is not.
+    ASSERT_EQ(SendBreakpoint(debugServer_, 2, 0x100, "a"), S_OK);
+    ASSERT_EQ(SendBreakpoint(debugServer_, 2, 0x999, "none"), S_OK);
+    ASSERT_TRUE(PumpUntil([] { return g_toldLists.size() == 2; }));
+    EXPECT_EQ(g_toldLists[1], (std::vector<std::string>{"768 1 c"}));
+    ASSERT_EQ(SendBreakpoint(debugServer_, 2, 0x999, "none"), S_OK);
+    PumpUntil([] { return false; }, 3 * QelHost::BreakpointNotice::kQuietMs);
+    EXPECT_EQ(g_toldLists.size(), 2u);
+}
+
+TEST_F(DebugServerAggregation, ADebugServerThatGoesWithAChangeUntoldTellsNothing)
+{
+    ASSERT_EQ(host_->CreateSymbolServer(CLSID_QelTestCarried), S_OK);
+    g_toldLists.clear();
+    ASSERT_EQ(SendBreakpoint(debugServer_, 3, 0x100, "a"), S_OK);
+    // Let go on another thread, as the loop that would tell still runs here.
+    std::thread([&] { debugServer_.Release(); }).join();
+    EXPECT_EQ(g_carried, 0);
+    PumpUntil([] { return false; }, 3 * QelHost::BreakpointNotice::kQuietMs);
+    EXPECT_TRUE(g_toldLists.empty());
 }
 
 TEST_F(DebugServerAggregation, AClassThatIsNotThereIsReported)

@@ -86,6 +86,169 @@ LONG SquareAt(const Surface &surface, LONG x, LONG y, COLORREF color)
     return 0;
 }
 
+SCROLLINFO ScrollState(HWND bar)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &info);
+    return info;
+}
+
+// The buttons: square outlines in the shadow colour.
+std::vector<RECT> FindButtons(const Surface &surface, COLORREF shadow)
+{
+    std::vector<RECT> buttons;
+    const RECT &area = surface.Area();
+    for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (surface.At(x, y) != shadow || std::any_of(buttons.begin(), buttons.end(), [&](const RECT &box) {
+                    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                }))
+                continue;
+            if (LONG side = SquareAt(surface, x, y, shadow))
+                buttons.push_back(RECT{x, y, x + side, y + side});
+        }
+    return buttons;
+}
+
+struct TextGlyph {
+    LONG top; // of its cell
+    LONG x;
+    char byte;
+    bool bold;
+    bool red;
+};
+
+// The glyphs of every text colour that stand as text does.
+std::vector<TextGlyph> FindText(HDC dc, const Surface &surface, const std::vector<RECT> &buttons)
+{
+    std::vector<TextGlyph> text;
+    RECT area = surface.Area();
+    std::vector<COLORREF> inks;
+    for (COLORREF color : {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_MENUTEXT),
+                           GetSysColor(COLOR_GRAYTEXT), kRed})
+        if (std::find(inks.begin(), inks.end(), color) == inks.end())
+            inks.push_back(color);
+    // What text may stand on: the background, or a selection's fill. The focus rectangle
+    // inverts the fill it is drawn over.
+    const COLORREF fills[] = {surface.Background(), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENU)};
+    auto onOneFill = [&](const QELGLYPH &glyph, COLORREF color) {
+        for (COLORREF fill : fills) {
+            bool on = true;
+            for (LONG y = glyph.top; y < glyph.top + kCellHeight && on; ++y)
+                for (LONG x = glyph.x; x < glyph.x + kCellWidth && on; ++x) {
+                    COLORREF pixel = surface.At(x, y);
+                    on = pixel == color || pixel == fill || pixel == (fill ^ 0xFFFFFF) ||
+                         pixel == (fill ^ surface.Background());
+                }
+            if (on)
+                return true;
+        }
+        return false;
+    };
+    for (COLORREF color : inks) {
+        int count = QelFindGlyphs(dc, &area, color, nullptr, 0);
+        std::vector<QELGLYPH> glyphs(static_cast<size_t>(count));
+        if (count > 0)
+            QelFindGlyphs(dc, &area, color, glyphs.data(), count);
+        for (const QELGLYPH &glyph : glyphs) {
+            // A row's text stands whole inside the tree, as rows scroll whole; a cell that
+            // reaches past its edge is the edge of an icon in the first or last row.
+            if (glyph.top < area.top || glyph.top + kCellHeight > area.bottom)
+                continue;
+            // A button's sign and outline read as glyphs too ("+" and "_"): they are no text.
+            if (std::any_of(buttons.begin(), buttons.end(), [&](const RECT &box) {
+                    return glyph.x < box.right && glyph.x + kCellWidth > box.left && glyph.top < box.bottom &&
+                           glyph.top + kCellHeight > box.top;
+                }))
+                continue;
+            // Text stands on one fill, with at most a focus rectangle's dots about it; a
+            // cell that holds other colours, or two fills, is a piece of an icon that
+            // looks like a glyph (an icon's grey is a selection's).
+            if (onOneFill(glyph, color))
+                text.push_back({glyph.top, glyph.x, glyph.byte, glyph.bold != FALSE, color == kRed});
+        }
+    }
+    return text;
+}
+
+struct RowBand {
+    LONG top, bottom; // the row's lines [top, bottom)
+    LONG middle;      // of what it shows
+};
+
+// The rows' bands, from the top; `pitch` is the rows' height once known, and is learnt
+// here when two lines of text show it.
+//
+// Rows are all as high as each other, and the tree starts them at its top: where two
+// lines of text or more show, their distance gives the rows, so rows that touch are told
+// apart and a row that shows nothing between others is seen. Else the rows are the runs
+// of lines that hold anything but the background and the dotted lines that join rows
+// (buttons have their signs in the text colour).
+std::vector<RowBand> RowBands(const Surface &surface, const std::vector<TextGlyph> &text, LONG *pitch)
+{
+    const RECT &area = surface.Area();
+    std::vector<LONG> lines;
+    for (const TextGlyph &glyph : text)
+        lines.push_back(glyph.top);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    LONG seen = kNowhere;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i] - lines[i - 1] >= kCellHeight)
+            seen = std::min(seen, lines[i] - lines[i - 1]);
+    for (size_t i = 1; i < lines.size() && seen != kNowhere; ++i)
+        if ((lines[i] - lines[i - 1]) % seen != 0)
+            seen = kNowhere;
+    if (seen != kNowhere)
+        *pitch = seen;
+    std::vector<RowBand> rows;
+    if (*pitch != kNowhere && !lines.empty()) {
+        const LONG height = *pitch;
+        // The text of a row stands inside it; when the rows cannot start at the top, the
+        // text is taken as centred in its row.
+        LONG first = area.top;
+        if (std::any_of(lines.begin(), lines.end(),
+                        [&](LONG top) { return (top - area.top) % height + kCellHeight > height; }))
+            first = area.top + ((lines.front() - (height - kCellHeight) / 2 - area.top) % height + height) % height;
+        LONG last = first;
+        for (LONG y = first; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x)
+                if (surface.At(x, y) != surface.Background()) {
+                    last = y;
+                    break;
+                }
+        for (LONG top = first; top <= last; top += height)
+            rows.push_back({top, top + height, top + height / 2});
+        if (rows.size() > 1 && rows.back().bottom > area.bottom)
+            rows.pop_back();
+        return rows;
+    }
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    std::vector<std::pair<LONG, LONG>> bands;
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        bool ink = false;
+        for (LONG x = area.left; x < area.right && !ink; ++x)
+            ink = surface.At(x, y) != surface.Background() && surface.At(x, y) != shadow;
+        if (!ink)
+            continue;
+        if (!bands.empty() && y - bands.back().second < kRowGap)
+            bands.back().second = y + 1;
+        else
+            bands.emplace_back(y, y + 1);
+    }
+    // A band cut by the bottom edge is a row that does not show whole.
+    if (bands.size() > 1 && bands.back().second >= area.bottom)
+        bands.pop_back();
+    // Each row reaches half way to the rows beside it.
+    for (size_t i = 0; i < bands.size(); ++i)
+        rows.push_back({i == 0 ? area.top : (bands[i - 1].second + bands[i].first) / 2,
+                        i + 1 == bands.size() ? area.bottom : (bands[i].second + bands[i + 1].first + 1) / 2,
+                        (bands[i].first + bands[i].second) / 2});
+    return rows;
+}
+
 } // namespace
 
 std::string DrawnTreeRow::Marks() const
@@ -155,87 +318,37 @@ std::vector<DrawnTreeRows::Seen> DrawnTreeRows::ReadScreen()
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ before = SelectObject(dc, shot);
     Surface surface(dc, area);
-
-    // The bands: runs of lines that hold anything but the background and the dotted
-    // lines that join rows (buttons have their signs in the text colour).
-    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    std::vector<std::pair<LONG, LONG>> bands;
-    for (LONG y = area.top; y < area.bottom; ++y) {
-        bool ink = false;
-        for (LONG x = area.left; x < area.right && !ink; ++x)
-            ink = surface.At(x, y) != surface.Background() && surface.At(x, y) != shadow;
-        if (!ink)
-            continue;
-        if (!bands.empty() && y - bands.back().second < kRowGap)
-            bands.back().second = y + 1;
-        else
-            bands.emplace_back(y, y + 1);
-    }
-    // A band cut by the bottom edge is a row that does not show whole.
-    if (!bands.empty() && bands.back().second >= area.bottom && bands.size() > 1)
-        bands.pop_back();
-    for (size_t i = 0; i < bands.size(); ++i) {
+    const std::vector<RECT> buttons = FindButtons(surface, GetSysColor(COLOR_BTNSHADOW));
+    const std::vector<TextGlyph> text = FindText(dc, surface, buttons);
+    for (const RowBand &band : RowBands(surface, text, &m_pitch)) {
         Seen seen;
-        LONG above = i == 0 ? area.top : (bands[i - 1].second + bands[i].first) / 2;
-        LONG below = i + 1 == bands.size() ? area.bottom : (bands[i].second + bands[i + 1].first + 1) / 2;
-        seen.band = RECT{area.left, above, area.right, below};
-        seen.middle = (bands[i].first + bands[i].second) / 2;
+        seen.band = RECT{area.left, band.top, area.right, band.bottom};
+        seen.middle = band.middle;
         rows.push_back(seen);
     }
-
-    // The glyphs of every text colour, each in the band that holds its ink.
-    std::vector<COLORREF> inks;
-    for (COLORREF color : {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_MENUTEXT),
-                           GetSysColor(COLOR_GRAYTEXT), kRed})
-        if (std::find(inks.begin(), inks.end(), color) == inks.end())
-            inks.push_back(color);
-    // What may stand in a glyph's cell: the background, the selection fills, text, and
-    // the focus rectangle, which inverts what it is drawn over.
-    std::vector<COLORREF> allowed = inks;
-    for (COLORREF fill : {surface.Background(), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENU)}) {
-        allowed.push_back(fill);
-        allowed.push_back(fill ^ 0xFFFFFF);
-        allowed.push_back(fill ^ surface.Background());
-    }
-    for (COLORREF color : inks) {
-        int count = QelFindGlyphs(dc, &area, color, nullptr, 0);
-        std::vector<QELGLYPH> glyphs(static_cast<size_t>(count));
-        if (count > 0)
-            QelFindGlyphs(dc, &area, color, glyphs.data(), count);
-        for (const QELGLYPH &glyph : glyphs) {
-            // Text stands on the background or a fill, with at most a focus rectangle's
-            // dots of another text colour about it; a cell that holds other colours is a
-            // piece of an icon that looks like a glyph.
-            bool onFill = true;
-            for (LONG y = glyph.top; y < glyph.top + kCellHeight && onFill; ++y)
-                for (LONG x = glyph.x; x < glyph.x + kCellWidth && onFill; ++x) {
-                    COLORREF pixel = surface.At(x, y);
-                    onFill = std::find(allowed.begin(), allowed.end(), pixel) != allowed.end();
-                }
-            if (!onFill)
-                continue;
-            LONG middle = glyph.top + kInkMiddle;
-            for (Seen &seen : rows)
-                if (middle >= seen.band.top && middle < seen.band.bottom) {
-                    seen.glyphs.push_back({glyph.x, glyph.byte, glyph.bold != FALSE, color == kRed});
-                    break;
-                }
-        }
+    // Each glyph in the row that holds its ink.
+    for (const TextGlyph &glyph : text) {
+        LONG middle = glyph.top + kInkMiddle;
+        for (Seen &seen : rows)
+            if (middle >= seen.band.top && middle < seen.band.bottom) {
+                seen.glyphs.push_back({glyph.x, glyph.byte, glyph.bold, glyph.red});
+                break;
+            }
     }
     for (Seen &seen : rows) {
         std::sort(seen.glyphs.begin(), seen.glyphs.end(), [](const Glyph &a, const Glyph &b) { return a.x < b.x; });
-        for (LONG y = seen.band.top; y < seen.band.bottom && seen.buttonBox.left < 0; ++y)
-            for (LONG x = seen.band.left; x < seen.band.right && seen.buttonBox.left < 0; ++x) {
-                LONG side = surface.At(x, y) == shadow ? SquareAt(surface, x, y, shadow) : 0;
-                if (side == 0)
-                    continue;
-                seen.buttonBox = RECT{x, y, x + side, y + side};
-                // The minus runs through the centre; the plus adds a bar above it.
-                LONG cx = x + (side - 1) / 2, cy = y + (side - 1) / 2;
-                seen.plus = surface.At(cx, cy - 1) == surface.At(cx, cy) && surface.At(cx, cy) != surface.At(x + 1, y + 1);
-            }
+        for (const RECT &box : buttons) {
+            if (box.top < seen.band.top || box.top >= seen.band.bottom)
+                continue;
+            seen.buttonBox = box;
+            // The minus runs through the centre; the plus adds a bar above it.
+            LONG cx = box.left + (box.right - box.left - 1) / 2, cy = box.top + (box.bottom - box.top - 1) / 2;
+            seen.plus = surface.At(cx, cy - 1) == surface.At(cx, cy) &&
+                        surface.At(cx, cy) != surface.At(box.left + 1, box.top + 1);
+            break;
+        }
+        // Nothing left of a row's button is its text.
         LONG from = seen.buttonBox.left >= 0 ? seen.buttonBox.right : seen.band.left;
-        // The button's sign and outline read as glyphs too ("+" and "_"): they are no text.
         seen.glyphs.erase(std::remove_if(seen.glyphs.begin(), seen.glyphs.end(),
                                          [&](const Glyph &glyph) { return glyph.x < from; }),
                           seen.glyphs.end());
@@ -327,7 +440,13 @@ void DrawnTreeRows::Levels(const std::vector<Seen> &seen, std::vector<DrawnTreeR
     for (size_t i = 0; i < seen.size(); ++i) {
         const Seen &row = seen[i];
         bool named = !row.glyphs.empty() && row.glyphs.front().x < m_valueColumn;
-        (*rows)[i].level = named && step != kNowhere ? 1 + static_cast<int>((row.glyphs.front().x - indents.front() + step / 2) / step) : 1;
+        int &level = (*rows)[i].level;
+        if (named)
+            level = step != kNowhere ? 1 + static_cast<int>((row.glyphs.front().x - indents.front() + step / 2) / step) : 1;
+        else if (i > 0)
+            // Without a name to place it, a row stands beside the one above, or under it
+            // when that one shows its children.
+            level = (*rows)[i - 1].level + ((*rows)[i - 1].button == '-' ? 1 : 0);
     }
 }
 
@@ -338,22 +457,19 @@ std::vector<DrawnTreeRow> DrawnTreeRows::ReadAll()
     if (bar == nullptr) {
         m_seen = ReadScreen();
     } else {
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_ALL;
-        GetScrollInfo(bar, SB_CTL, &info);
-        int start = info.nPos;
-        int page = std::max(1, static_cast<int>(info.nPage));
-        int lastTop = std::max(info.nMin, info.nMax - page + 1);
-        int read = 0; // rows taken so far, from index 0
-        for (int top = info.nMin;; top = std::min(top + page, lastTop)) {
-            ScrollTo(bar, top);
+        SCROLLINFO info = ScrollState(bar);
+        const int start = info.nPos, count = info.nMax - info.nMin + 1;
+        // The tree decides where it stops: the rows of a page are counted from where the
+        // bar then stands, and the next page starts at the first row not yet read.
+        int read = 0;
+        while (read < count) {
+            ScrollTo(bar, info.nMin + read);
+            const int top = ScrollState(bar).nPos - info.nMin;
             std::vector<Seen> screen = ReadScreen();
-            for (size_t i = static_cast<size_t>(read - top); i < screen.size() && i < static_cast<size_t>(page); ++i)
-                m_seen.push_back(screen[i]);
-            read = top + std::min(page, static_cast<int>(screen.size()));
-            if (top >= lastTop || read <= top)
+            if (top > read || static_cast<size_t>(read - top) >= screen.size())
                 break;
+            for (size_t i = static_cast<size_t>(read - top); i < screen.size() && read < count; ++i, ++read)
+                m_seen.push_back(screen[i]);
         }
         ScrollTo(bar, start);
     }
@@ -374,20 +490,17 @@ bool DrawnTreeRows::Reveal(size_t index, DrawnTreeRow *row)
         *row = m_rows[index];
         return true;
     }
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_ALL;
-    GetScrollInfo(bar, SB_CTL, &info);
-    int page = std::max(1, static_cast<int>(info.nPage));
-    int position = static_cast<int>(index);
-    if (position < info.nPos || position >= info.nPos + page) {
-        ScrollTo(bar, std::min(position, std::max(info.nMin, info.nMax - page + 1)));
-        GetScrollInfo(bar, SB_CTL, &info);
+    SCROLLINFO info = ScrollState(bar);
+    const int position = info.nMin + static_cast<int>(index);
+    if (position < info.nPos || position >= info.nPos + std::max(1, static_cast<int>(info.nPage))) {
+        // To the top of the view, or as near as the tree's last page lets it.
+        ScrollTo(bar, position);
+        info = ScrollState(bar);
     }
     std::vector<Seen> screen = ReadScreen();
-    size_t shown = index - static_cast<size_t>(info.nPos);
-    if (index < static_cast<size_t>(info.nPos) || shown >= screen.size())
+    if (position < info.nPos || static_cast<size_t>(position - info.nPos) >= screen.size())
         return false;
+    const size_t shown = static_cast<size_t>(position - info.nPos);
     int level = m_rows[index].level;
     *row = Describe(screen[shown]);
     row->level = level;

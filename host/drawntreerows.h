@@ -2,19 +2,23 @@
 // pixels only, so that a session and a dialog script can check and drive the locals
 // view or the selection dialog without reaching into the control.
 //
-// A row is a band of the tree's surface that holds anything but its background and the
-// dotted lines between rows: its
+// Rows are all as high as each other and start at the tree's top, so once two lines of
+// text show, their distance gives every row, those that touch and those that show
+// nothing between others too; until then a row is a band of the tree's surface that
+// holds anything but its background and the dotted lines between rows. A row shows its
 // text (glyphs in the window, selection, menu, grey or red text colour), its icon, its
 // button (a square outline in the button-shadow colour, with a minus and, while its
 // children are hidden, a plus bar), its selection fill. Its text splits into a name and a
 // value where the value column begins, found where most rows' text resumes after a gap
 // of two blank cells or more. A row's level follows from its name's indent: the least
 // indent is the root's (level 1), and each level lies one step of the least difference
-// between indents further in. A row that shows no name counts as at the root; a row
-// that shows nothing at all cannot be seen, and is not read.
+// between indents further in. A row that shows no name stands beside the row above it, or
+// under it when that one shows its children (the first at the root); a row that shows
+// nothing after the last that shows something cannot be seen, and is not read.
 //
 // Reading all rows scrolls as a user does: the thumb of the tree's vertical bar to the
-// top, then a page at a time, and at the end back where it was.
+// top, then on to the first row not yet read, a page at a time (counted from where the
+// tree lets its bar stand), and at the end back where it was.
 #pragma once
 
 #include <windows.h>
@@ -94,6 +98,8 @@ private:
     HWND m_tree;
     std::function<void()> m_settle;
     LONG m_valueColumn = kNowhere;
+    // The height of a row, once two lines of text have shown it.
+    LONG m_pitch = kNowhere;
     std::vector<Seen> m_seen; // of the last ReadAll
     std::vector<DrawnTreeRow> m_rows;
 };

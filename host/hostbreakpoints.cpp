@@ -4,7 +4,6 @@
 
 #include <atlbase.h>
 
-#include <algorithm>
 
 namespace QelHost {
 
@@ -33,24 +32,24 @@ bool HostBreakpointList::Apply(DWORD id, VARIANT *in)
         return false;
     }
     std::lock_guard<std::mutex> hold(m_lock);
-    auto known = std::find_if(m_entries.begin(), m_entries.end(),
-                              [&](const HostBreakpoint &entry) { return entry.address == breakpoint.address; });
+    auto known = m_byAddress.find(breakpoint.address);
     switch (id) {
     case kCmdSet:
-        if (known != m_entries.end())
-            *known = breakpoint;
+        if (known != m_byAddress.end())
+            *known->second = breakpoint;
         else
-            m_entries.push_back(breakpoint);
+            m_byAddress.emplace(breakpoint.address, m_entries.insert(m_entries.end(), breakpoint));
         return true;
     case kCmdEnable:
-        if (known == m_entries.end() || known->enabled == breakpoint.enabled)
+        if (known == m_byAddress.end() || known->second->enabled == breakpoint.enabled)
             return false;
-        known->enabled = breakpoint.enabled;
+        known->second->enabled = breakpoint.enabled;
         return true;
     default:
-        if (known == m_entries.end())
+        if (known == m_byAddress.end())
             return false;
-        m_entries.erase(known);
+        m_entries.erase(known->second);
+        m_byAddress.erase(known);
         return true;
     }
 }
@@ -58,7 +57,7 @@ bool HostBreakpointList::Apply(DWORD id, VARIANT *in)
 std::vector<HostBreakpoint> HostBreakpointList::Entries() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_entries;
+    return std::vector<HostBreakpoint>(m_entries.begin(), m_entries.end());
 }
 
 void HostBreakpointList::ChangedInputs(CVariantArray &values) const

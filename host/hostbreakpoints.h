@@ -1,14 +1,17 @@
 // The host's breakpoint list, kept from the breakpoint commands that the servers send
 // (group CGID_QelHostBreakpoints, first value VT_UI4 2: set 3, enable or disable 5,
 // remove 2; then VT_BOOL enabled, the name, and the labels' triples of mode, value and
-// third word). A breakpoint is known by the address value of its first label. After each
-// change the host tells the symbol server the whole list with its command 16.
+// third word). A breakpoint is known by the address value of its first label. The host
+// tells the symbol server the whole list with its command 16 once the changes have
+// settled (hostbreakpointnotice.h).
 #pragma once
 
 #include <variantarray.h>
 
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QelHost {
@@ -34,7 +37,9 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<HostBreakpoint> m_entries;
+    // In the order they were set; found by address, as a tool may set thousands.
+    std::list<HostBreakpoint> m_entries;
+    std::unordered_map<DWORD, std::list<HostBreakpoint>::iterator> m_byAddress;
 };
 
 } // namespace QelHost

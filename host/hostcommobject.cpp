@@ -1,6 +1,7 @@
 #include "hostcommobject.h"
 
 #include "hostcomplexmemory.h"
+#include "hostreferences.h"
 #include "hosttarget.h"
 #include "hostvaluenotices.h"
 
@@ -62,15 +63,7 @@ void CHostCommObject::FinalRelease()
 
 bool CHostCommObject::TryAddRef()
 {
-    LONG count = 1; // a guess; each exchange that fails tells the count that stands
-    for (;;) {
-        if (count <= 0)
-            return false; // its last reference has gone
-        LONG before = CComMultiThreadModel::CompareExchange(&m_dwRef, count + 1, count);
-        if (before == count)
-            return true;
-        count = before;
-    }
+    return TryAddRefCount(&m_dwRef);
 }
 
 bool CHostCommObject::HasSink()

@@ -86,6 +86,12 @@ HRESULT CHostPeriodEditor::Entry(LONG *entry)
     if (queue == nullptr)
         return E_FAIL;
     const LONG running = RunningAccess() ? m_running : 0;
+    // Both periods off: the user wants no refresh, which no entry gives.
+    if (running == 0 && m_holded == 0) {
+        HoldEntry(0);
+        *entry = 0;
+        return S_OK;
+    }
     auto matches = [&](LONG candidate) {
         LONG first = -1, second = -1;
         return SUCCEEDED(queue->GetPeriod(candidate, QEL_PERIOD_RUNNING, &first)) &&

@@ -3,7 +3,8 @@
 //
 // It shows its two periods. Its entry property (1) looks among the refresh queue's
 // entries of kind (4, 2) for one with its periods and makes one when none has them, with
-// the running period only when the target reads memory while it runs (else 0); the editor
+// the running period only when the target reads memory while it runs (else 0); with both
+// periods off (0) it answers no entry (0), and makes none. The editor
 // holds one reference on the entry it answered until it answers another or goes, so that
 // the caller can add its own meanwhile. Without a debug server or a queue, reading it
 // raises an exception (DISP_E_EXCEPTION, E_FAIL).

@@ -173,6 +173,11 @@ TEST_F(PeriodEditorTest, TheEntryPropertyFindsOrMakesTheEntryOfItsPeriodsAndHold
     EXPECT_EQ(period, 0);
     ASSERT_EQ(queue->GetPeriod(holdedOnly, QEL_PERIOD_HOLDED, &period), S_OK);
     EXPECT_EQ(period, 400);
+    // No period left on: no entry, none made, and the one held let go.
+    dialog.m_editor.InvokeHelper(5, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, Types(VTS_I4), static_cast<LONG>(0));
+    size_t entries = record.EntryCount();
+    EXPECT_EQ(dialog.Get(1), 0);
+    EXPECT_EQ(record.EntryCount(), entries - 1) << "the entry made for 40/400 had the editor's reference alone";
     dialog.DestroyWindow();
 }
 

@@ -150,6 +150,15 @@ size_t HostRefreshQueue::EntryCount() const
     return m_entries.size();
 }
 
+std::vector<LONG> HostRefreshQueue::Entries() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<LONG> entries;
+    for (const auto &entry : m_entries)
+        entries.push_back(entry.first);
+    return entries;
+}
+
 LONG HostRefreshQueue::References(LONG entry) const
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -43,6 +43,8 @@ public:
     // What a test or the session looks at: the live entries, their references and
     // attachments.
     size_t EntryCount() const;
+    // The handles of the live entries, in the order they were made.
+    std::vector<LONG> Entries() const;
     LONG References(LONG entry) const;
     std::vector<Attachment> Attachments(LONG entry) const;
     uint64_t Clock() const;

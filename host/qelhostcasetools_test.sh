@@ -5,7 +5,8 @@
 # Each tool's breakpoint of a line of watch.c reaches the host with the addresses that
 # readelf decodes for it (testdata/elf/watch-O0.decodedline.txt, its command in its first
 # line), and comes back to the tool from the host's list; each tool's watch of g_int
-# reaches Korvex's watch window; EasyCODE's value watch shows gdb's value of g_int
+# reaches Korvex's watch window (the window's double records the calls; a second session
+# reads the real window's pixels); EasyCODE's value watch shows gdb's value of g_int
 # (testdata/elf/watch-format.txt) at the next stop, and after a write into the target's
 # memory, the new value.
 set -u
@@ -169,4 +170,64 @@ if [ $status -ne 0 ] || [ -z "$index" ] || ! cmp -s "$dir/out" "$dir/expected-ou
 fi
 # The peer ended once the add-on let go of it, and left nothing in the DDE folder.
 [ -z "$(ls -A "$dir/dde")" ] || { echo "FAIL: left in the DDE folder: $(ls -A "$dir/dde")"; exit 1; }
+
+# The same watches in Korvex's own watch window, read from its pixels: X32's "XDebug -v"
+# shows g_int with gdb's value; EasyCODE's event 15 takes it out; event 14 brings it back
+# with gdb's value and, after a write into the target and a stop, with the value written,
+# marked as changed; event 15 takes it out again, leaving the placeholder alone.
+rm -rf "$dir/real" && mkdir -p "$dir/real/dde" && chmod 700 "$dir/real/dde" || exit 1
+export QEL_REGISTRY="$dir/real/registry" QEL_DDE_DIR="$dir/real/dde"
+export QEL_X32PEER_LOG="$dir/real/peer.log" QEL_X32PEER_SCRIPT="$dir/real/peer.script"
+printf '%s\n' 'sleep 300' 'XDebug -v a b #g_int' > "$QEL_X32PEER_SCRIPT"
+cat > "$dir/real/script" <<END
+profile Tools CaseTool/BSTR bstr:$peer
+profile Compiler SOURCE_FILES_ROOT/BSTR bstr:$sources
+profile System DATABASE_SPECIAL/BOOL bool:true
+profile System DATABASE_DIRECTORY/BSTR bstr:$dir/real
+start
+request-load $program
+target load $program
+target stop $stop
+exec -g $addon 2
+wait-command 71
+pump 1000
+shown StdQelWatchWin
+exec -g $addon 2
+pump 500
+easycode on
+profile Tools CaseTool/BSTR "bstr:EasyCODE Debug Interface"
+exec -g $addon 2
+easycode event 15 bstr:g_int
+wait-command 72
+pump 1000
+shown StdQelWatchWin
+easycode event 14 bstr:g_int
+wait-command 71
+pump 1000
+shown StdQelWatchWin
+target write $g_int 87d61200
+target stop $stop
+pump 1000
+shown StdQelWatchWin
+easycode event 15 bstr:g_int
+wait-command 72
+pump 1000
+shown StdQelWatchWin
+end
+END
+"$qelhost" session "$dir/real/script" > "$dir/real/out" 2> "$dir/real/err"
+status=$?
+# What each shown printed, in order, one line per row.
+awk '/^> / { on = $0 ~ /^> shown / ; next } on' "$dir/real/out" > "$dir/real/shown"
+tab=$(printf '\t')
+entry="1$tab.${tab}g_int$tab$gdb_value$tab-" placeholder="1$tab.$tab<new variable>$tab$tab-"
+printf '%s\n' "$entry" "$placeholder" "$placeholder" "$entry" "$placeholder" \
+  "1$tab.${tab}g_int${tab}1234567${tab}red,bold" "$placeholder" "$placeholder" > "$dir/real/expected-shown"
+if [ $status -ne 0 ] || ! cmp -s "$dir/real/shown" "$dir/real/expected-shown" || grep -qv '^trace' "$dir/real/err"; then
+  printf 'FAIL: the real watch window, exit %s\n' "$status"
+  diff "$dir/real/expected-shown" "$dir/real/shown"
+  cat "$dir/real/err"
+  exit 1
+fi
+[ -z "$(ls -A "$dir/real/dde")" ] || { echo "FAIL: left in the DDE folder: $(ls -A "$dir/real/dde")"; exit 1; }
 echo PASS

@@ -7,6 +7,11 @@
 # of each program's tables with SOURCE/testdata/rows/loaded-rows.sha256. With --write it
 # writes that file instead, from the build at hand.
 #
+# The file also keeps the readers' number (kSymbolDatabaseReaders) that its rows were
+# written with: a database records the number of the build that filled it and is built
+# anew when it differs, so rows that change under the same number would leave the
+# databases of older builds in use without them. --write refuses that.
+#
 # The rows are the same wherever the copy lies and whenever it was made: the copy's folder
 # stands as DIR, and the two dates (the database's creation and the program's change) as
 # DATE.
@@ -16,6 +21,11 @@ dir=$2
 source=$3
 mode=${4:-check}
 digests="$source/testdata/rows/loaded-rows.sha256"
+readers=$(sed -n 's/^const LONG kSymbolDatabaseReaders = \([0-9][0-9]*\);.*/\1/p' "$source/Korvex/symdb/dbschema.h")
+if [ -z "$readers" ]; then
+    echo "kSymbolDatabaseReaders is not found in $source/Korvex/symdb/dbschema.h"
+    exit 1
+fi
 
 programs="
 elf/arm7-be.elf elf/arm7-cpp-comdat.elf elf/arm7-mixed-v2line.elf elf/arm7-mixed.elf elf/arm7-newlib.elf
@@ -35,7 +45,7 @@ rm -rf "$dir"
 mkdir -p "$dir/programs"
 absolute="$(cd "$dir" && pwd)"
 got="$dir/got.sha256"
-: >"$got"
+echo "readers $readers" >"$got"
 for program in $programs; do
     name=$(echo "$program" | tr / -)
     copy="$absolute/programs/$name"
@@ -55,6 +65,15 @@ for program in $programs; do
 done
 
 if [ "$mode" = --write ]; then
+    if [ -f "$digests" ]; then
+        grep -v '^readers ' "$digests" >"$dir/rows-before"
+        grep -v '^readers ' "$got" >"$dir/rows-now"
+        if ! cmp -s "$dir/rows-before" "$dir/rows-now" && [ "$(sed -n 's/^readers //p' "$digests")" = "$readers" ]; then
+            echo "the readers write other rows than $digests keeps, under the same readers' number $readers:"
+            echo "raise kSymbolDatabaseReaders in Korvex/symdb/dbschema.h, so that the databases of older builds are built anew"
+            exit 1
+        fi
+    fi
     mkdir -p "$(dirname "$digests")"
     cp "$got" "$digests"
     echo "wrote $digests"

@@ -2,10 +2,11 @@
 // refused, every word read as a value or refused, and every value read prints as a word
 // that reads as the same value; the words of an answer line are queued as a dialog's
 // answer or refused with a reason, and those of an easycode line read as its command or
-// refused with one; a click's item path splits into texts that, joined again with every
-// ">" and "\\" escaped, split into the same texts; a select-list line read is written
-// again and reads the same, so does a browse line, a controller line names a controller
-// or is refused with a reason, and a host name comes back from the GUI server as it was given.
+// refused with one; a click's item path, and each of a drag's two, splits into texts
+// that, joined again with every ">" and "\\" escaped, split into the same texts; a
+// select-list line read is written again and reads the same, so does a browse line, a
+// controller line names a controller or is refused with a reason, and a host name comes
+// back from the GUI server as it was given.
 // fuzz-seeds: host/qelhost*_test.sh
 #include "dialogscript.h"
 #include "hostecdebugscript.h"
@@ -176,6 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // click VIEW BUTTON PATH, and click VIEW BUTTON value PATH on a drawn tree's value.
             if ((words.size() == 4 || (words.size() == 5 && words[3].text == "value")) && words[0].text == "click")
                 CheckItemPath(words.back().text);
+            // drag VIEW FROM TO: both paths as a click's.
+            if (words.size() == 4 && words[0].text == "drag") {
+                CheckItemPath(words[2].text);
+                CheckItemPath(words[3].text);
+            }
             std::vector<std::string> texts;
             for (const QelHost::ScriptWord &word : words)
                 texts.push_back(word.text);

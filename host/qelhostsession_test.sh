@@ -1422,56 +1422,81 @@ key StdQelLocalsWin DOWN+alt"
   ;;
 BrowsesTheProgramWithTalvixsSymbolBrowser)
   # Talvix's browser, made by its class, shows the loaded program in its dialog once the
-  # replies are in: in code mode Select ends it with the first function, main, at nm's
-  # address and length; with a message id a choice is posted to the main window, the
-  # dialog stays open and Close ends it with no choice; a browse line that names no mode
-  # is refused.
+  # replies are in (the script waits for the row it chooses): in code mode Select ends it
+  # with main at nm's address and its length; with a message id a choice is posted to the
+  # main window by its symbol index, the dialog stays open and Close ends it with no
+  # choice; a browse line that names no mode is refused.
   cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   expect 1 "> start
 > exec 1 bstr:$dir/a.elf -o 1
 result 0x00000000
 out 0 bool:1
 > wait-command 14
-> answer 291 cmd:\"pump 1500\" ok
+> answer 291 \"select:1040=Functions (with length)>main\" ok
 > browse 0
-> pump 1500
 browse${tab}0x00000000${tab}0x68${tab}168${tab}main
-> answer 291 cmd:\"pump 1500\" ok
+> answer 291 \"select:1040=All Globals/Statics>motors\" ok
 > answer 291 cancel
 > browse 100 post
-> pump 1500
 browse${tab}0x00000001${tab}0x0${tab}0${tab}
-posted${tab}0${tab}3
+posted${tab}0${tab}1
 > browse 100 later
 " "error: line 9: browse takes a mode and, to post the choices, post
 " "start
 exec 1 bstr:$dir/a.elf -o 1
 wait-command 14
-answer 291 cmd:\"pump 1500\" ok
+answer 291 \"select:1040=Functions (with length)>main\" ok
 browse 0
-answer 291 cmd:\"pump 1500\" ok
+answer 291 \"select:1040=All Globals/Statics>motors\" ok
 answer 291 cancel
 browse 100 post
 browse 100 later"
+  "$qelhost" query "$dir/a.elf" --dbdir "$dir/q" 408 1 2> /dev/null | cut -f2 > "$dir/name"
+  [ "$(cat "$dir/name")" = motors ] || { echo "FAIL: request 408 with 1 gives $(cat "$dir/name")"; exit 1; }
   ;;
 BrowsesTheControllersRegisters)
   # In register mode the browser shows the registers of the controller that the debugger
-  # loaded (testdata/sfr/browser.sfr, built by qelsfrdb): the caret is the first of "All
-  # registers" in lstrcmpA order that is offered, CTRL (index 5), as none of the "__" ones
-  # is. With a message id each Select posts it, with Expand checked and it alone selected
-  # (wParam 3); without one Select ends the dialog with it. A database that is not there
-  # loads nothing.
+  # loaded (testdata/sfr/browser.sfr, built by qelsfrdb): its blocks but "QEL", then "All
+  # registers", open, with every register but the "__" ones in lstrcmpA order. With a
+  # message id each Select posts the selected registers (index in the list), with Expand
+  # checked: three chosen with Ctrl held post wParam 1 each, one alone 3; the registers
+  # posted are drawn bold from then on. Without a message id Select ends the dialog with
+  # the caret, CTRL (index 5). A database that is not there loads nothing.
   "$(dirname "$qelhost")/qelsfrdb" "$(dirname "$0")/../testdata/sfr/browser.sfr" "$dir/browser.mdb" > /dev/null || exit 1
+  rows() {
+    printf '\ttree\t1040\n'
+    printf '\t\trow\t1\t+\tCPU\t\t-\n\t\trow\t1\t+\tPORTS\t\t-\n\t\trow\t1\t-\tAll registers\t\t-\n'
+    printf '\t\trow\t2\t.\tCTRL\t\t%s\n\t\trow\t2\t.\tDP2\t\t%s\n\t\trow\t2\t.\tP2\t\t%s\n' "$1" "$2" "$2"
+    printf '\t\trow\t2\t.\tPSW\t\t%s\n\t\trow\t2\t.\tQELBREAK\t\t-\n' "$2"
+  }
+  controls="dialog${tab}291${tab}Select Special Function Register
+${tab}control${tab}1040${tab}Afx${tab}${tab}-
+${tab}control${tab}1046${tab}Button${tab}&Expand${tab}1
+${tab}control${tab}1${tab}Button${tab}&Select${tab}-
+${tab}control${tab}2${tab}Button${tab}&Close${tab}-"
   expect 0 "> start
 > controller $dir/browser.mdb
 load${tab}0x00000000${tab}$dir/browser.mdb
-> answer 291 ok
-> answer 291 ok
+> answer 291 \"select:1040=All registers>DP2\" \"select:1040=+All registers>P2\" \"select:1040=+All registers>PSW\" ok
+> answer 291 \"select:1040=All registers>CTRL\" ok
 > answer 291 cancel
 > browse 102 post
 browse${tab}0x00000001${tab}0x0${tab}0${tab}
+posted${tab}1${tab}1
+posted${tab}1${tab}0
+posted${tab}1${tab}4
 posted${tab}3${tab}5
-posted${tab}3${tab}5
+> dialogs
+$controls
+${tab}answer${tab}select:1040=All registers>DP2 select:1040=+All registers>P2 select:1040=+All registers>PSW ok
+$(rows - -)
+${tab}result${tab}open
+${tab}answer${tab}select:1040=All registers>CTRL ok
+$(rows - bold)
+${tab}result${tab}open
+${tab}answer${tab}cancel
+$(rows bold bold)
+${tab}result${tab}2
 > answer 291 ok
 > browse 102
 browse${tab}0x00000000${tab}0x0${tab}5${tab}CTRL
@@ -1480,64 +1505,99 @@ load${tab}0x00000001${tab}$dir/none.mdb
 > end
 " "" "start
 controller $dir/browser.mdb
-answer 291 ok
-answer 291 ok
+answer 291 \"select:1040=All registers>DP2\" \"select:1040=+All registers>P2\" \"select:1040=+All registers>PSW\" ok
+answer 291 \"select:1040=All registers>CTRL\" ok
 answer 291 cancel
 browse 102 post
+dialogs
 answer 291 ok
 browse 102
 controller $dir/none.mdb
 end"
   ;;
 BrowsesTheSymbolsOfAGeneratedProgram)
-  # testdata/browser/gen20-O0.elf, a program of gen-firmware.py (its make.sh). The position
-  # dialog's browse button opens Talvix's browser in code mode, whose caret is the first of
-  # the program's functions in lstrcmpA order (for these names the first in byte order of
-  # readelf's FUNC symbols of the modules); Select gives "&NAME" to the position field and
-  # nm's address. In watch mode the first of "All Globals/Statics" is posted by its symbol
-  # index, which request 408 answers with its name; in data mode Select gives its name and
-  # scope and the address that nm gives one of the statics of that name.
+  # testdata/browser/gen20-O0.elf, a program of gen-firmware.py (its make.sh), against its
+  # arm-none-eabi-readelf -s and nm. The position dialog's browse button opens Talvix's
+  # browser in code mode: "Functions (with length)" lists exactly readelf's FUNC symbols
+  # of the program's modules (f*, module*_entry and main; not libgcc's), in lstrcmpA
+  # order, and choosing the last gives "&NAME" to the position field and nm's address. In
+  # watch mode the global chosen is posted by its symbol index, which request 408 answers
+  # with its name. In data mode "Global Variables" lists nm's B and D symbols (not the
+  # linker's) in lstrcmpA order; "Static Variables (at function level)" holds a sub-group
+  # "FUNCTION [FILE]:" for each function whose static calls readelf lists in that file,
+  # "(at file level)" a sub-group "FILE" for each module that has statics of its own,
+  # both in the tree's order; Select gives the last global, its name and scope, at nm's
+  # address.
   data=$(cd "$(dirname "$0")/../testdata/browser" && pwd)
+  readelf=$data/gen20-O0.readelf-s.txt nm=$data/gen20-O0.nm.txt
   cp "$data/gen20-O0.elf" "$dir/g.elf" || exit 1
-  first=$(awk '$4 == "FUNC" { print $8 }' "$data/gen20-O0.readelf-s.txt" |
-          grep -E '^(f[0-9]+_[0-9]+|module[0-9]+_entry|main)$' | LC_ALL=C sort | head -1)
-  address=$(awk -v name="$first" '$3 == name { print toupper($1) }' "$data/gen20-O0.nm.txt")
-  expect 0 "> start
-> exec 1 bstr:$dir/g.elf -o 1
-result 0x00000000
-out 0 bool:1
-> wait-command 14
-> answer 226 click:243 expect:247=&$first ok
-> answer 291 cmd:\"pump 2000\" ok
-> dialog pos
-> pump 2000
-pos ok 0x$address
-> answer 291 cmd:\"pump 2000\" ok
-> answer 291 cancel
-> browse 100 post
-> pump 2000
-browse${tab}0x00000001${tab}0x0${tab}0${tab}
-posted${tab}0${tab}14
-> answer 291 cmd:\"pump 2000\" ok
-> browse 1
-> pump 2000
-browse${tab}0x00000000${tab}0x4000000C${tab}0${tab}calls0 [m0000.c]:{f0_0}
-> end
-" "" "start
+  # lstrcmpA's order, for texts without a hyphen or an apostrophe: symbols (among
+  # themselves by their bytes) before digits before letters, letters blind to case.
+  lstrcmpa_sort() {
+    awk 'BEGIN { for (i = 32; i < 127; i++) code[sprintf("%c", i)] = i }
+      { key = ""
+        for (i = 1; i <= length($0); i++) {
+          c = substr($0, i, 1)
+          key = key (c ~ /[0-9]/ ? "1" c : c ~ /[A-Za-z]/ ? "2" tolower(c) : sprintf("0%03d", code[c]))
+        }
+        print key "\t" $0 }' | LC_ALL=C sort | cut -f2
+  }
+  address() { awk -v name="$1" '$3 == name { print toupper($1) }' "$nm"; }
+  awk '$4 == "FUNC" { print $8 }' "$readelf" | grep -E '^(f[0-9]+_[0-9]+|module[0-9]+_entry|main)$' |
+    lstrcmpa_sort > "$dir/functions"
+  # Not the linker's own symbols, whose names begin with an underscore.
+  awk '($2 == "B" || $2 == "D") && $3 !~ /^_/ { print $3 }' "$nm" | lstrcmpa_sort > "$dir/globals"
+  # Per module file of readelf's, its locals: calls<FN>.<N> is the static of f<MODULE>_<FN>,
+  # g<MODULE>_<N> a static of the file's own.
+  awk '$4 == "FILE" { file = $8; module = substr(file, 2, 4) + 0; next }
+       file != "" && $5 == "LOCAL" && $8 ~ /^calls[0-9]+[.]/ { split(substr($8, 6), fn, "."); print "f" module "_" fn[1] " [" file "]:" }' \
+    "$readelf" | LC_ALL=C sort > "$dir/function-groups"
+  awk '$4 == "FILE" { file = $8; next } file != "" && $5 == "LOCAL" && $8 ~ /^g[0-9]+_[0-9]+$/ { print file }' \
+    "$readelf" | LC_ALL=C sort -u > "$dir/file-groups"
+  last=$(tail -1 "$dir/functions") lastGlobal=$(tail -1 "$dir/globals")
+  [ "$(wc -l < "$dir/functions")" -gt 100 ] && [ "$(wc -l < "$dir/globals")" -gt 50 ] &&
+    [ -s "$dir/function-groups" ] && [ -s "$dir/file-groups" ] || { echo "FAIL: readelf and nm give too little"; exit 1; }
+  cat > "$dir/script" <<EOS
+start
 exec 1 bstr:$dir/g.elf -o 1
 wait-command 14
-answer 226 click:243 expect:247=&$first ok
-answer 291 cmd:\"pump 2000\" ok
+answer 226 click:243 expect:247=&$last ok
+answer 291 "select:1040=Functions (with length)>$last" ok
 dialog pos
-answer 291 cmd:\"pump 2000\" ok
+answer 291 "select:1040=All Globals/Statics>$lastGlobal" ok
 answer 291 cancel
 browse 100 post
-answer 291 cmd:\"pump 2000\" ok
+answer 291 "select:1040=All Globals/Statics" key:1040=SUBTRACT "expand:1040=Global Variables" "expand:1040=Static Variables (at file level)" "expand:1040=Static Variables (at function level)" "select:1040=Global Variables>$lastGlobal" ok
 browse 1
-end"
-  "$qelhost" query "$dir/g.elf" --dbdir "$dir/q" 408 14 2> /dev/null | cut -f2 > "$dir/name"
-  [ "$(cat "$dir/name")" = calls0 ] || { echo "FAIL: request 408 with 14 gives $(cat "$dir/name")"; exit 1; }
-  grep -qiE '^4000000c b calls0[.]' "$data/gen20-O0.nm.txt" || { echo "FAIL: nm has no calls0 at 0x4000000C"; exit 1; }
+dialogs
+end
+EOS
+  "$qelhost" session "$dir/script" > "$dir/out" 2> "$dir/err" || { echo "FAIL: the session failed"; cat "$dir/out" "$dir/err"; exit 1; }
+  grep -qx "pos ok 0x$(address "$last")" "$dir/out" || { echo "FAIL: the position is not $last's"; cat "$dir/out"; exit 1; }
+  grep -qx "browse${tab}0x00000000${tab}0x$(address "$lastGlobal")${tab}0${tab}$lastGlobal (global)" "$dir/out" ||
+    { echo "FAIL: data mode did not give $lastGlobal"; exit 1; }
+  # The rows under a root row of the last tree that the record shows of the dialog with
+  # this caption.
+  members() {
+    awk -F "$tab" -v caption="$1" -v group="$2" '$1 == "dialog" { ours = $3 == caption; next }
+      ours && $2 == "tree" { rows = ""; next }
+      ours && $3 == "row" { if ($4 == 1) inside = $6 == group; else if (inside && $4 == 2) rows = rows $6 "\n" }
+      END { printf "%s", rows }' "$dir/out"
+  }
+  same() {
+    cmp -s "$dir/$1" "$dir/shown" || { echo "FAIL: $2 other than $1"; diff "$dir/$1" "$dir/shown"; exit 1; }
+  }
+  members "Select Code Label" "Functions (with length)" > "$dir/shown"
+  same functions "Functions (with length) lists"
+  members "Select Data Label" "Global Variables" > "$dir/shown"
+  same globals "Global Variables lists"
+  members "Select Data Label" "Static Variables (at function level)" > "$dir/shown"
+  same function-groups "the function-level sub-groups are"
+  members "Select Data Label" "Static Variables (at file level)" > "$dir/shown"
+  same file-groups "the file-level sub-groups are"
+  posted=$(sed -n "s/^posted${tab}0${tab}//p" "$dir/out")
+  "$qelhost" query "$dir/g.elf" --dbdir "$dir/q" 408 "$posted" 2> /dev/null | cut -f2 > "$dir/name"
+  [ "$(cat "$dir/name")" = "$lastGlobal" ] || { echo "FAIL: request 408 with $posted gives $(cat "$dir/name")"; exit 1; }
   ;;
 ShowsTheLocalsOfEachStopAsGdbReadsThem)
   # The locals view read from its pixels at each stop of watch-O0.elf: its names are gdb's

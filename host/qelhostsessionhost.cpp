@@ -351,6 +351,14 @@ void SessionHostCommands::PrintHost(CHostDebugServer *host)
         if (IsEqualGUID(command.group, CGID_QelHostBreakpoints))
             std::printf("breakpoints %u%s\n", static_cast<unsigned>(command.id), InputText(command.input).c_str());
     }
+    HostRefreshQueue &queue = host->VariableServices()->Queue();
+    for (LONG entry : queue.Entries()) {
+        LONG running = 0, holded = 0;
+        queue.GetPeriod(entry, QEL_PERIOD_RUNNING, &running);
+        queue.GetPeriod(entry, QEL_PERIOD_HOLDED, &holded);
+        std::printf("queue %d %d %d %u\n", static_cast<int>(entry), static_cast<int>(running), static_cast<int>(holded),
+                    static_cast<unsigned>(queue.Attachments(entry).size()));
+    }
     // A failed menu load tells the user only through the error receiver.
     for (const HostError &report : host->Reports()->Errors())
         std::printf("error\t%s\t%s\n", Escaped(report.source).c_str(), Escaped(report.description).c_str());

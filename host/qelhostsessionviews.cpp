@@ -7,6 +7,7 @@
 #include <drawingchecks.h>
 #include <userinput.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +119,56 @@ bool ClickDrawnRow(HWND tree, UINT message, bool onValue, const std::string &pat
     return true;
 }
 
+// The rows that `from` and `to` name as they show together, both in view; false when
+// there is no such row, or when they stand too far apart for one page.
+bool RevealBoth(DrawnTreeRows &reader, const std::string &from, const std::string &to, DrawnTreeRow *source,
+                DrawnTreeRow *target, std::string *error)
+{
+    std::vector<DrawnTreeRow> rows = reader.ReadAll();
+    // Finding one may open the other's ancestors: both are found again afterwards.
+    if (reader.Find(SplitItemPath(from), &rows) < 0)
+        return Fail(error, "the tree shows no row " + from);
+    int second = reader.Find(SplitItemPath(to), &rows);
+    if (second < 0)
+        return Fail(error, "the tree shows no row " + to);
+    int first = reader.Find(SplitItemPath(from), &rows);
+    if (first < 0)
+        return Fail(error, "the tree shows no row " + from);
+    size_t upper = static_cast<size_t>(std::min(first, second)), lower = static_cast<size_t>(std::max(first, second));
+    DrawnTreeRow above, below;
+    // The lower row brought into view, then the upper one: a scroll for the upper one
+    // puts it at the top, and the lower one is still in view when the page holds both.
+    if (!reader.Reveal(lower, &below) || !reader.Reveal(upper, &above) || !reader.Reveal(lower, &below))
+        return Fail(error, "the rows " + from + " and " + to + " cannot be shown");
+    if (upper != lower && below.band.top <= above.band.top)
+        return Fail(error, "the rows " + from + " and " + to + " do not show together");
+    *source = first <= second ? above : below;
+    *target = first <= second ? below : above;
+    return true;
+}
+
+// drag VIEW FROM TO on a drawn tree: the mouse pressed on FROM's name, moved over to TO's
+// in steps, as a hand moves it, and released there.
+bool DragDrawnRow(HWND tree, const std::string &from, const std::string &to, std::string *error)
+{
+    DrawnTreeRows reader(tree, PumpQuietly);
+    DrawnTreeRow source, target;
+    if (!RevealBoth(reader, from, to, &source, &target, error))
+        return false;
+    const POINT start = source.nameCenter, end = target.nameCenter;
+    QelSendMouse(tree, WM_MOUSEMOVE, start.x, start.y, 0);
+    QelSendMouse(tree, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+    const int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        int x = start.x + (end.x - start.x) * step / steps;
+        int y = start.y + (end.y - start.y) * step / steps;
+        QelSendMouse(tree, WM_MOUSEMOVE, x, y, MK_LBUTTON);
+    }
+    QelSendMouse(tree, WM_LBUTTONUP, end.x, end.y, 0);
+    PumpQuietly();
+    return true;
+}
+
 // key VIEW KEY[+shift][+ctrl], type VIEW TEXT, shot VIEW FILE.
 bool RunInput(const std::vector<std::string> &words, CHostControlSite *view, std::string *error)
 {
@@ -131,7 +182,16 @@ bool RunInput(const std::vector<std::string> &words, CHostControlSite *view, std
         return written ? true : Fail(error, "the shot cannot be written to " + words[2]);
     }
     HWND window = InputWindow(view);
-    SetFocus(window);
+    // A name being edited in the tree keeps the keys, as it does for a user.
+    HWND focus = GetFocus();
+    bool editing = false;
+    for (HWND parent = focus != nullptr ? GetParent(focus) : nullptr; parent != nullptr && !editing;
+         parent = GetParent(parent))
+        editing = parent == window;
+    if (editing)
+        window = focus;
+    else
+        SetFocus(window);
     if (command == "type") {
         QelSendText(window, words[2].c_str());
         PumpQuietly();
@@ -150,8 +210,8 @@ bool RunInput(const std::vector<std::string> &words, CHostControlSite *view, std
 
 bool SessionViewCommands::Handles(const std::string &command)
 {
-    return command == "tree" || command == "shown" || command == "click" || command == "breakpoints" || command == "key" ||
-           command == "type" || command == "shot";
+    return command == "tree" || command == "shown" || command == "click" || command == "drag" ||
+           command == "breakpoints" || command == "key" || command == "type" || command == "shot";
 }
 
 bool SessionViewCommands::Configure(const std::vector<std::string> &words, std::string *error)
@@ -189,6 +249,15 @@ bool SessionViewCommands::Run(const std::vector<std::string> &words, CHostFrame 
         if (views.empty())
             return Fail(error, "no control shows " + words[1]);
         return RunInput(words, views.front(), error);
+    }
+    if (command == "drag") {
+        if (words.size() != 4 || words[2].empty() || words[3].empty())
+            return Fail(error, "drag takes a view and two paths");
+        std::vector<CHostControlSite *> views = frame.ControlViews(words[1]);
+        HWND drawn = views.empty() ? nullptr : DrawnTree(views.front());
+        if (drawn == nullptr)
+            return Fail(error, "no control of " + words[1] + " shows a drawn tree");
+        return DragDrawnRow(drawn, words[2], words[3], error);
     }
     const bool click = command == "click";
     const bool onValue = click && words.size() == 5 && words[3] == "value";

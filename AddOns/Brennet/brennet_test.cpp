@@ -710,6 +710,7 @@ TEST_F(BrennetWithKorvex, TheConnectShowsKorvexsPositionAndABreakpointLineSendsI
 
     CCaseToolComm *link = brennet_->ToolLink();
     ASSERT_NE(link, nullptr);
+    Host()->SetAddOns({component_});
     for (int line : {29, 30}) {
         size_t before = HostBreakpointCommands().size();
         ASSERT_TRUE(link->SendBreakpointAddresses(("main.c " + std::to_string(line)).c_str(), 3, TRUE));
@@ -740,6 +741,26 @@ TEST_F(BrennetWithKorvex, TheConnectShowsKorvexsPositionAndABreakpointLineSendsI
         EXPECT_EQ(values.GetSize() % 3, 0);
         EXPECT_EQ(addresses, ReadelfAddresses(line)) << line;
     }
+    // The host's list comes back to the tool through Korvex (its command 4 to the add-on)
+    // once the host's changes have settled: the last list the tool is given holds both
+    // lines, in the order they were set.
+    std::vector<std::string> given;
+    auto lastList = [&] {
+        auto last = std::find(given.rbegin(), given.rend(), "RemoveAllBreakpoints");
+        return last == given.rend() ? std::vector<std::string>() : std::vector<std::string>(last.base(), given.end());
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        for (std::string &call : TakeCalls())
+            given.push_back(call);
+        return lastList().size() == 2;
+    }));
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string suffix = "main.c " + std::to_string(29 + i) + " 1";
+        ASSERT_GE(lastList()[i].size(), suffix.size());
+        EXPECT_EQ(lastList()[i].substr(0, 14), "SetBreakpoint ") << lastList()[i];
+        EXPECT_EQ(lastList()[i].substr(lastList()[i].size() - suffix.size()), suffix) << lastList()[i];
+    }
+
     // A line without code sends nothing: the answer to a later request, which comes after
     // its own, is the only one sent.
     size_t before = HostBreakpointCommands().size();
@@ -972,8 +993,8 @@ TEST_F(EasyCodeWithKorvex, TheLinkStartsTheToolAndItsBreakpointEventsSendTheLine
     EXPECT_EQ(started[0], "21 bstr:\"QEL Debugee\"");
     EXPECT_EQ(started[1], "17");
     // Stored breakpoints of main.c, whatever case either name is written in. The host
-    // sends its own list to the tool after each change of it, so they are stored anew
-    // before each event.
+    // sends its own list to the tool once its changes have settled, so they are stored
+    // anew before each event.
     auto store = [&] {
         ASSERT_TRUE(link->RemoveAllBreakpoints());
         ASSERT_TRUE(link->SetBreakpoint("main.c", 29, TRUE));
@@ -1189,10 +1210,21 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
     EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PooledWatches(), 4);
     EXPECT_GT(_pAtlModule->GetLockCount(), linked);
-    // Ten more whose answers are still to come when the link goes.
+    // Ten more whose answers are still to come when the link goes: the messages are taken
+    // one at a time until an object waits for its answer, since a whole queue taken at once
+    // may bring every answer in.
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    EXPECT_TRUE(PumpUntil([&] { return link->PendingWatches() > 0; }));
+    bool waiting = false;
+    for (DWORD start = GetTickCount(); !waiting && GetTickCount() - start < 10000;) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        else
+            Sleep(1);
+        waiting = link->PendingWatches() > 0;
+    }
+    EXPECT_TRUE(waiting);
     EXPECT_EQ(component_->Cleanup(), S_OK);
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(_pAtlModule->GetLockCount(), linked - 1) << "only the tool's object is let go besides them";

@@ -46,7 +46,15 @@ CQelBasicVarNode *CQelCommVariableObj::Node(LONG item)
 {
     if (m_pRoot == nullptr)
         return nullptr;
-    return item == 0 ? m_pRoot : m_pRoot->FindNode(item);
+    return item == 0 ? m_pRoot : m_nodeIndex.Find(m_pRoot, item);
+}
+
+CQelBasicVarNode *CQelCommVariableObj::NodeOfItem(LONG item)
+{
+    if (m_pRoot == nullptr)
+        return nullptr;
+    // Handle 0 is every node's that has no item; the index leaves those out.
+    return item == 0 ? m_pRoot->FindNode(0) : m_nodeIndex.Find(m_pRoot, item);
 }
 
 STDMETHODIMP CQelCommVariableObj::AddMembers(LONG parent, VARIANT names, VARIANT values)
@@ -105,8 +113,10 @@ void CQelCommVariableObj::AddMemberNodes(CQelBasicVarNode *parent, LONG parentIt
         std::unique_ptr<CQelBasicVarNode> made(NewNode(static_cast<DWORD>(record.TypeCode), &hasChildren));
         made->BuildFromMember(record);
         CString name;
-        BOOL linked = previous == nullptr ? m_pRoot->LinkChild(parentItem, made.get(), name)
-                                          : previous->LinkChild(0, made.get(), name);
+        // The first through the parent's node, which the root would find and hand it to
+        // (a root without an item links it beside itself).
+        CQelBasicVarNode *at = previous != nullptr ? previous : parentItem == 0 ? m_pRoot : NodeOfItem(parentItem);
+        BOOL linked = at != nullptr && at->LinkChild(previous == nullptr ? parentItem : 0, made.get(), name);
         if (!linked)
             break;
         CQelBasicVarNode *node = made.release(); // the tree's now
@@ -147,8 +157,10 @@ void CQelCommVariableObj::AddMemberNodes(CQelBasicVarNode *parent, LONG parentIt
             SafeArrayGetUBound(out.parray, 1, &upper);
             if (SUCCEEDED(SafeArrayAccessData(out.parray, reinterpret_cast<void **>(&handles)))) {
                 const size_t given = upper >= lower ? static_cast<size_t>(upper - lower + 1) : 0;
-                for (size_t i = 0; i < shown.size() && i < given; ++i)
+                for (size_t i = 0; i < shown.size() && i < given; ++i) {
                     nodes[shown[i]]->SetItemHandle(handles[i]);
+                    m_nodeIndex.Added(nodes[shown[i]]);
+                }
                 SafeArrayUnaccessData(out.parray);
             }
         }
@@ -163,8 +175,10 @@ STDMETHODIMP CQelCommVariableObj::GetBaseType(LONG item, LONG *pBaseType)
         return E_POINTER;
     return QelGuardedCall([&]() -> HRESULT {
         TreeLock hold(this);
-        if (m_pRoot != nullptr)
-            *pBaseType = m_pRoot->GetBaseType(item);
+        if (m_pRoot != nullptr) {
+            CQelBasicVarNode *node = NodeOfItem(item);
+            *pBaseType = node != nullptr ? node->GetBaseType(item) : -1;
+        }
         return S_OK;
     });
 }
@@ -191,7 +205,7 @@ STDMETHODIMP CQelCommVariableObj::UpdateItemText(LONG item)
             m_pRoot->UpdateText(m_pTree, TRUE);
             return S_OK;
         }
-        CQelBasicVarNode *node = m_pRoot->FindNode(item);
+        CQelBasicVarNode *node = NodeOfItem(item);
         if (node == nullptr)
             return E_FAIL;
         return node->ParseEditText(m_pTree) ? S_OK : E_FAIL;
@@ -202,8 +216,8 @@ STDMETHODIMP CQelCommVariableObj::SetExpanded(LONG item, LONG expanded)
 {
     return QelGuardedCall([&]() -> HRESULT {
         TreeLock hold(this);
-        if (m_pRoot != nullptr)
-            m_pRoot->SetCollapsed(item, expanded != 0);
+        if (CQelBasicVarNode *node = NodeOfItem(item))
+            node->SetCollapsed(item, expanded != 0);
         return S_OK;
     });
 }
@@ -395,7 +409,8 @@ STDMETHODIMP CQelCommVariableObj::SetItemString(LONG item, LONG valueText, BSTR 
         CString ansi;
         if (text != nullptr)
             ansi = text;
-        return m_pRoot->SetDisplayText(item, ansi, valueText != 0) ? S_OK : E_FAIL;
+        CQelBasicVarNode *node = NodeOfItem(item);
+        return node != nullptr && node->SetDisplayText(item, ansi, valueText != 0) ? S_OK : E_FAIL;
     });
 }
 

@@ -82,6 +82,7 @@ void CQelCommVariableObj::DeleteRoot(BOOL notify, LONG keep)
 {
     CQelBasicVarNode *root = m_pRoot;
     m_pRoot = nullptr;
+    m_nodeIndex.Forget();
     if (root == nullptr)
         return;
     LONG item = root->GetItemHandle();

@@ -20,6 +20,7 @@
 #include "commvarlocation.h"
 #include "memcomplexintf.h"
 #include "varnode.h"
+#include "varnodeindex.h"
 
 #include <atlbase.h>
 #include <eventsinkids.h>
@@ -138,8 +139,10 @@ private:
     // the handle the tree gives (0 without a tree).
     LONG ShowItem(const CString &name, LONG type, LONG children, LONG item);
     void AddMemberNodes(CQelBasicVarNode *parent, LONG parentItem, const CMemberTagArray &members);
-    // The node of `item`, or NULL.
+    // The node of `item` (0: the root), or NULL.
     CQelBasicVarNode *Node(LONG item);
+    // The node that a search of the root's tree for `item` finds (0 included), or NULL.
+    CQelBasicVarNode *NodeOfItem(LONG item);
     // Refreshes of the three modes; the answer of Refresh.
     LONG RefreshVariable(BOOL write);
     LONG RefreshExpression();
@@ -159,6 +162,7 @@ private:
     CComPtr<IQelTargetAccess> m_pTargetAccess;
     CComPtr<IQelCommonWatch> m_pTree;
     CQelBasicVarNode *m_pRoot = nullptr;
+    CQelVarNodeIndex m_nodeIndex; // forgotten wherever the root's tree is deleted
     CCriticalSection m_treeLock;
     CLifetimeTagArray m_lifetimes;
     CRegisterMapTagArray m_registers;

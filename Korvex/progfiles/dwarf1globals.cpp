@@ -12,6 +12,7 @@
 // a location is kept until the end: its definition may still come, in this unit or in
 // another, and only then is the declared variable written once from the symbol table.
 #include "elfglobals.h"
+#include "elfsymbolview.h"
 
 #include <nameencoding.h>
 #include <packedindex.h>
@@ -101,13 +102,13 @@ BOOL CELFGlobals::FindSymbolAddress(const CString &name, BOOL demangled, DWORD *
     const int which = demangled ? 1 : 0;
     const int table = GetDebugSection(ELF_SYMTAB);
     if (!m_bSymbolAddressesRead[which] && table >= 0) {
-        const CElfImage &image = GetImage();
-        const DWORD count = image.GetSymbolCount(static_cast<UINT>(table));
+        const CElfSymbolView symbols(GetImage(), static_cast<UINT>(table));
+        const DWORD count = symbols.GetCount();
         for (DWORD i = 0; i < count; ++i) {
             ELF_SYMBOL symbol;
-            if (!image.GetSymbol(static_cast<UINT>(table), i, &symbol) || symbol.st_shndx == SHN_UNDEF)
+            if (!symbols.GetSymbol(i, &symbol) || symbol.st_shndx == SHN_UNDEF)
                 continue;
-            LPCSTR text = image.GetSymbolName(static_cast<UINT>(table), symbol);
+            LPCSTR text = symbols.GetName(symbol);
             if (text == nullptr || *text == '\0')
                 continue;
             const CString key = demangled ? Dwarf1Name(text, DWARF1_LANG_C_PLUS_PLUS) : CString(text);

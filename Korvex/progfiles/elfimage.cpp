@@ -1,5 +1,7 @@
 #include "elfimage.h"
 
+#include "elfsymbolview.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -231,25 +233,10 @@ DWORD CElfImage::GetSymbolCount(UINT section) const
 
 BOOL CElfImage::GetSymbol(UINT section, DWORD index, ELF_SYMBOL *symbol) const
 {
-    *symbol = ELF_SYMBOL{};
-    if (index >= GetSymbolCount(section))
-        return FALSE;
-    ELF_SECTION_HEADER header;
-    GetSectionHeader(section, &header);
-    const BYTE *p = m_pData + header.sh_offset + uint64_t(index) * header.sh_entsize;
-    symbol->st_name = ReadWord(p);
-    symbol->st_value = ReadWord(p + 4);
-    symbol->st_size = ReadWord(p + 8);
-    symbol->st_info = p[12];
-    symbol->st_other = p[13];
-    symbol->st_shndx = ReadHalf(p + 14);
-    return TRUE;
+    return CElfSymbolView(*this, section).GetSymbol(index, symbol);
 }
 
 LPCSTR CElfImage::GetSymbolName(UINT section, const ELF_SYMBOL &symbol) const
 {
-    ELF_SECTION_HEADER header;
-    if (!GetSectionHeader(section, &header))
-        return nullptr;
-    return GetString(symbol.st_name, static_cast<int>(header.sh_link));
+    return CElfSymbolView(*this, section).GetName(symbol);
 }

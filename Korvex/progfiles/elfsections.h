@@ -15,6 +15,7 @@
 #include "elfimage.h"
 #include "targetfile.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -158,9 +159,10 @@ private:
     BOOL DownloadImageFile(HWND progressWindow);
 
     CElfImage m_image;
-    // From the ARM symbols, ascending: where ARM or Thumb code begins (TRUE for Thumb),
-    // and the addresses that end a piece of ARM code and of Thumb code.
-    std::vector<std::pair<DWORD, BOOL>> m_codeModeMarks;
+    // From the ARM symbols, ascending: where ARM or Thumb code begins (the address
+    // shifted left by one, bit 0 set for Thumb), and the addresses that end a piece of
+    // ARM code and of Thumb code.
+    std::vector<uint64_t> m_codeModeMarks;
     std::vector<DWORD> m_armCodeCuts;
     std::vector<DWORD> m_thumbCodeCuts;
     std::vector<SectionTag> m_sectionRecords;

@@ -7,6 +7,7 @@
 // watch can show as one value.
 
 #include "elfglobals.h"
+#include "elfsymbolview.h"
 
 #include <stringtext.h>
 #include <symbolwriters.h>
@@ -84,14 +85,14 @@ void CELFGlobals::ReadSymbolTable(HWND progressWindow, DWORD *position)
     const int table = GetDebugSection(ELF_SYMTAB);
     if (table < 0)
         return;
-    const CElfImage &image = GetImage();
-    const DWORD count = image.GetSymbolCount(static_cast<UINT>(table));
+    const CElfSymbolView symbols(GetImage(), static_cast<UINT>(table));
+    const DWORD count = symbols.GetCount();
     for (DWORD i = 0; i < count; ++i) {
         PostProgressPosition(progressWindow, ++*position);
         ELF_SYMBOL symbol;
-        if (!image.GetSymbol(static_cast<UINT>(table), i, &symbol))
+        if (!symbols.GetSymbol(i, &symbol))
             continue;
-        LPCSTR name = image.GetSymbolName(static_cast<UINT>(table), symbol);
+        LPCSTR name = symbols.GetName(symbol);
         if (name == nullptr || *name == '\0' || symbol.st_shndx == SHN_UNDEF)
             continue;
         if (IsArm() && IsArmMappingSymbol(name))

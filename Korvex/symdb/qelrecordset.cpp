@@ -47,6 +47,12 @@ void DFX_Long(CQelFieldExchange *pFX, LPCTSTR name, LONG &value)
     if (pFX->m_nMode == CQelFieldExchange::Read) {
         if (field.GetLong(value))
             return;
+        // The fields of a new record are mostly Null, which reads as 0 and needs no
+        // VARIANT made to say so.
+        if (field.IsNull()) {
+            value = 0;
+            return;
+        }
         CdbVariant number;
         value = Converted(field.GetValue(), VT_I4, number) ? number.lVal : 0;
     } else if (!autoIncrement) {
@@ -82,6 +88,10 @@ void DFX_Text(CQelFieldExchange *pFX, LPCTSTR name, CString &value)
             const int end = static_cast<int>(std::strlen(value));
             if (end < value.GetLength())
                 value = value.Left(end);
+            return;
+        }
+        if (field.IsNull()) {
+            value.Empty();
             return;
         }
         CdbVariant text;

@@ -275,6 +275,8 @@ TEST_F(ControllerEngineTest, LaterDuplicatesOverwriteAndStrayRowsAreSkipped)
             {SfrAddresses, {{"SFRIndex", 99}, {"AddressMode", 1}, {"AddressValue", 0x1234}}},
             {SfrFields, {{"SFRFieldIndex", 77}, {"SFRIndex", 99}}},
             {SfrFieldValues, {{"SFRFieldValuesIndex", 88}, {"SFRFieldIndex", 999}}},
+            // A second field of T0IC's IE number, under T1IC: both take its values.
+            {SfrFields, {{"SFRFieldIndex", 51}, {"SFRIndex", 9}}},
         };
         for (const auto &[table, numbers] : rows) {
             const SfrTableLayout &layout = SfrTables()[table];
@@ -300,6 +302,13 @@ TEST_F(ControllerEngineTest, LaterDuplicatesOverwriteAndStrayRowsAreSkipped)
     EXPECT_TRUE(Traced("SFRIndex 99"));
     EXPECT_TRUE(Traced("SFRFieldIndex 999"));
     EXPECT_EQ(m_engine->GetTables()->Registers()[0].Fields.GetSize(), 4);
+    for (int r : {7, 8}) {
+        const auto &fields = m_engine->GetTables()->Registers()[r].Fields;
+        const SpecialFunctionRegisterFieldTag &shared = fields[r == 7 ? 0 : fields.GetSize() - 1];
+        EXPECT_EQ(shared.Name, r == 7 ? "IE" : "X");
+        ASSERT_EQ(shared.Values.GetSize(), 2) << r;
+        EXPECT_EQ(shared.Values[1].Name, "ENABLED");
+    }
 }
 
 TEST_F(ControllerEngineTest, ADatabaseWithoutDerivativeRowGivesNothing)

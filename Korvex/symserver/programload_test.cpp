@@ -2,11 +2,13 @@
 // programs in a folder of the test's own.
 #include "querytesting.h"
 
+#include <dbschema.h>
 #include <elfglobals.h>
 #include <elftesting.h>
 #include <hostcfgprofile.h>
 #include <hostsymbolpartners.h>
 #include <qeldbexception.h>
+#include <qelquerydef.h>
 #include <qelsymbol.h>
 #include <symboltables.h>
 #include <symdbtesting.h>
@@ -147,6 +149,47 @@ TEST_F(ProgramLoadTest, LoadsAnElfProgramAndReusesItsDatabaseUntilTheFileOrTheSe
     ASSERT_EQ(Load(program).status, StatusSuccess);
     EXPECT_EQ(DatabaseTraces(), (std::vector<std::string>{"built: " + database, "reused: " + database,
                                                           "built: " + database, "built: " + database}));
+}
+
+TEST_F(ProgramLoadTest, ADatabaseThatAnOlderReaderFilledIsBuiltAnewWithTheRowsOfThisOne)
+{
+    const fs::path program = Copy("elf", "arm7-mixed.elf");
+    const std::string database = (m_folder / "arm7-mixed.mdb").string();
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    ASSERT_EQ(FetchStatus(Submit(RequestCodeUnloadFile, RequesterSynchronous)), StatusSuccess);
+    auto symbolCount = [&] {
+        CQelDatabase db;
+        EXPECT_TRUE(db.Open(database.c_str(), TRUE, FALSE));
+        const LONG count = CDBSymbolInfo(db.GetDatabase()).GetRecordCount();
+        db.Close(FALSE);
+        return count;
+    };
+    const LONG written = symbolCount();
+    ASSERT_GT(written, 0);
+
+    // An older reader wrote no static labels and no static assembler data, and said so
+    // by the readers' number of its build.
+    {
+        CQelDatabase db;
+        ASSERT_TRUE(db.Open(database.c_str(), TRUE, FALSE));
+        CQelQueryDef withoutStatics(db.GetDatabase());
+        withoutStatics.Open("DeleteModulSymbols");
+        withoutStatics.SetParameter("[_ModulIndex]", CdbVariant(-1L));
+        withoutStatics.Execute();
+        CDBWriters writers(db.GetDatabase());
+        writers.Open();
+        writers.Edit();
+        writers.m_Readers = kSymbolDatabaseReaders - 1;
+        writers.Update();
+        writers.Close();
+        db.Close(FALSE);
+    }
+    ASSERT_LT(symbolCount(), written);
+
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    ASSERT_EQ(FetchStatus(Submit(RequestCodeUnloadFile, RequesterSynchronous)), StatusSuccess);
+    EXPECT_EQ(symbolCount(), written);
+    EXPECT_EQ(DatabaseTraces(), (std::vector<std::string>{"built: " + database, "built: " + database}));
 }
 
 TEST_F(ProgramLoadTest, AFailedLoadSaysWhyAndLeavesNoDatabaseOfItsOwn)

@@ -11,6 +11,7 @@
 #include <controllertables.h>
 #include <tagreaders.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -107,7 +108,6 @@ void ReadControllerRegisters(CQelDatabase &database, CSfrRegisterList &registers
     }
 
     std::vector<FieldRow> fields;
-    std::unordered_map<LONG, int> knownFields; // SFRFieldIndex: how many fields have it
     {
         CDBSFRFields rs(db);
         EachRow(rs, [&](CDBSFRFields &row) {
@@ -124,26 +124,42 @@ void ReadControllerRegisters(CQelDatabase &database, CSfrRegisterList &registers
             Trim(field.name);
             Trim(field.description);
             fields.push_back(std::move(field));
-            ++knownFields[row.m_SFRFieldIndex];
         });
     }
+    // The SFRFieldIndex of every field, ascending, once for each field that has it.
+    std::vector<LONG> knownFields;
+    knownFields.reserve(fields.size());
+    for (const FieldRow &field : fields)
+        knownFields.push_back(field.fieldIndex);
+    std::sort(knownFields.begin(), knownFields.end());
+    auto fieldsWith = [&knownFields](LONG fieldIndex) {
+        auto range = std::equal_range(knownFields.begin(), knownFields.end(), fieldIndex);
+        return range.second - range.first;
+    };
 
-    std::unordered_map<LONG, std::vector<SpecialFunctionRegisterFieldValueTag>> values;
+    // The values in one array, grouped by their SFRFieldIndex in the order read: a
+    // group of its own for each of thousands of fields costs more than the reading.
+    std::vector<std::pair<LONG, SpecialFunctionRegisterFieldValueTag>> values;
     {
         CDBSFRFieldValues rs(db);
         EachRow(rs, [&](CDBSFRFieldValues &row) {
-            if (knownFields.count(row.m_SFRFieldIndex) == 0) {
+            if (fieldsWith(row.m_SFRFieldIndex) == 0) {
                 diagnostics.TraceWarning("Controller database: value %s names no field (SFRFieldIndex %d).",
                                          static_cast<LPCSTR>(row.m_Name), static_cast<int>(row.m_SFRFieldIndex));
                 return;
             }
-            SpecialFunctionRegisterFieldValueTag value;
+            values.emplace_back(row.m_SFRFieldIndex, SpecialFunctionRegisterFieldValueTag());
+            SpecialFunctionRegisterFieldValueTag &value = values.back().second;
             value.Name = row.m_Name;
             Trim(value.Name);
             value.Value = static_cast<DWORD>(row.m_Value);
-            values[row.m_SFRFieldIndex].push_back(std::move(value));
         });
     }
+    // The query reads them by SFRFieldIndex already; a Null index (read as 0) may stand
+    // out of that order.
+    auto byField = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(values.begin(), values.end(), byField))
+        std::stable_sort(values.begin(), values.end(), byField);
 
     for (int i = 0; i < registers.GetSize(); ++i) {
         registers[i].Addresses.SetSize(addressCount[static_cast<size_t>(i)]);
@@ -155,22 +171,23 @@ void ReadControllerRegisters(CQelDatabase &database, CSfrRegisterList &registers
             registers[place].Addresses[addressCount[static_cast<size_t>(place)]++] = row.address;
     }
     for (FieldRow &row : fields) {
-        auto ownValues = values.find(row.fieldIndex);
+        auto own = std::equal_range(values.begin(), values.end(),
+                                    std::make_pair(row.fieldIndex, SpecialFunctionRegisterFieldValueTag()), byField);
         const std::vector<int> &owners = *places.Find(row.sfrIndex);
         // What only one field of one register takes is moved there rather than copied.
-        const bool alone = owners.size() == 1 && knownFields[row.fieldIndex] == 1;
+        const bool alone = owners.size() == 1 && fieldsWith(row.fieldIndex) == 1;
         for (int place : owners) {
             SpecialFunctionRegisterFieldTag &field = registers[place].Fields[fieldCount[static_cast<size_t>(place)]++];
             field.Name = alone ? std::move(row.name) : row.name;
             field.Description = alone ? std::move(row.description) : row.description;
             field.Offset = row.offset;
             field.Width = row.width;
-            if (ownValues == values.end())
+            if (own.first == own.second)
                 continue;
-            std::vector<SpecialFunctionRegisterFieldValueTag> &own = ownValues->second;
-            field.Values.SetSize(static_cast<int>(own.size()));
-            for (size_t v = 0; v < own.size(); ++v)
-                field.Values[static_cast<int>(v)] = alone ? std::move(own[v]) : own[v];
+            field.Values.SetSize(static_cast<int>(own.second - own.first));
+            int v = 0;
+            for (auto value = own.first; value != own.second; ++value)
+                field.Values[v++] = alone ? std::move(value->second) : value->second;
         }
     }
 

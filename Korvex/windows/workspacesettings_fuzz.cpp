@@ -13,10 +13,10 @@
 #include <atlbase.h>
 #include <qelsymbsrv.h>
 #include <stgprofile.h>
+#include <testing/stgreseal.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,26 +70,6 @@ private:
     IStorage *m_storage;
     IUnknown *m_master;
 };
-
-constexpr size_t kHeaderSize = 24;
-
-// The storage file's check sum: CRC-32 as zlib computes it.
-uint32_t Crc32(const unsigned char *bytes, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void Put32(unsigned char *at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++)
-        at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
 
 // One file per process that holds the current input, removed at its end.
 struct ScratchFile {
@@ -163,16 +143,9 @@ void RunRoutines(IStorage *root)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static ScratchFile scratch;
-    static const unsigned char magic[] = {0x89, 'Q', 'S', 'T', 'G', 0x0D, 0x0A, 0x1A};
-    if (scratch.fd < 0 || size < kHeaderSize)
+    if (scratch.fd < 0 || size < kQelStgHeaderSize)
         return 0;
-    std::vector<unsigned char> sealed(data, data + size);
-    std::memcpy(sealed.data(), magic, sizeof magic);
-    size_t body = size - kHeaderSize;
-    Put32(&sealed[8], 1);
-    Put32(&sealed[12], static_cast<uint32_t>(body));
-    Put32(&sealed[16], Crc32(sealed.data() + kHeaderSize, body));
-    Put32(&sealed[20], Crc32(sealed.data(), 20));
+    std::vector<unsigned char> sealed = QelResealedStorageImage(data, size);
     if (ftruncate(scratch.fd, 0) != 0 ||
         pwrite(scratch.fd, sealed.data(), sealed.size(), 0) != static_cast<ssize_t>(sealed.size()))
         return 0;

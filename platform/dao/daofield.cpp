@@ -136,6 +136,13 @@ BOOL CdbField::GetLong(LONG &value)
     return m_pRecordset->HeldLong(m_nColumn, &value);
 }
 
+BOOL CdbField::IsNull()
+{
+    if (!m_pRecordset)
+        ThrowJet(SRC_FIELD, JET_INVALID_OPERATION);
+    return m_pRecordset->HeldNull(m_nColumn) ? TRUE : FALSE;
+}
+
 VOID CdbField::SetValue(const VARIANT &value)
 {
     if (!m_pRecordset)

@@ -44,6 +44,9 @@ public:
     // any other value (Null, or one that GetValue would convert).
     BOOL GetText(CString &text);
     BOOL GetLong(LONG &value);
+    // Whether the value in the current record is Null (as GetValue's VT_NULL), found
+    // without a VARIANT made: a new record holds Null in most of its fields.
+    BOOL IsNull();
     VOID SetValue(const VARIANT &value);
     // Code page 1252 text (NULL gives the empty text), as SetValue of it as a VARIANT
     // would store it; a text column takes it without a BSTR made and undone.

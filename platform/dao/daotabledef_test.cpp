@@ -98,7 +98,7 @@ std::string AnsiOf(BSTR text)
     return bytes;
 }
 
-TEST_F(TableDefTest, TextsAndNumbersReadAsHeldAreWhatGetValueGivesAndOthersAreLeftToIt)
+TEST_F(TableDefTest, TextsNumbersAndNullsReadAsHeldAreWhatGetValueGivesAndOthersAreLeftToIt)
 {
     {
         CdbDatabase db = NewDatabase("odd.mdb");
@@ -137,6 +137,7 @@ TEST_F(TableDefTest, TextsAndNumbersReadAsHeldAreWhatGetValueGivesAndOthersAreLe
         CString text("kept");
         CdbField t = rs.Fields["T"];
         ASSERT_EQ(t.GetText(text) != FALSE, want.text);
+        EXPECT_EQ(t.IsNull() != FALSE, key == 3); // the row of Nulls
         if (want.text) {
             CdbVariant value = t.GetValue();
             ASSERT_EQ(value.vt, VT_BSTR);
@@ -148,6 +149,7 @@ TEST_F(TableDefTest, TextsAndNumbersReadAsHeldAreWhatGetValueGivesAndOthersAreLe
             LONG number = 4711;
             CdbField field = rs.Fields[name];
             ASSERT_EQ(field.GetLong(number) != FALSE, direct) << name;
+            EXPECT_EQ(field.IsNull() != FALSE, key == 3) << name;
             if (direct)
                 EXPECT_EQ(number, LongOf(field.GetValue())) << name;
             else
@@ -172,6 +174,13 @@ TEST_F(TableDefTest, TextsAndNumbersReadAsHeldAreWhatGetValueGivesAndOthersAreLe
     ASSERT_TRUE(table.Fields["L"].GetLong(number));
     EXPECT_STREQ(text, "changed");
     EXPECT_EQ(number, 8);
+    table.CancelUpdate();
+    // A new record holds Null where its field has no default.
+    table.AddNew();
+    EXPECT_TRUE(table.Fields["T"].IsNull());
+    EXPECT_TRUE(table.Fields["L"].IsNull());
+    Set(table, "L", 9L);
+    EXPECT_FALSE(table.Fields["L"].IsNull());
     table.CancelUpdate();
     db.Close();
 }

@@ -54,6 +54,12 @@ bool RecordsetImpl::HeldLong(int column, LONG *out)
     return true;
 }
 
+bool RecordsetImpl::HeldNull(int column)
+{
+    CheckOpen();
+    return (m_mode != NoEdit ? m_buffer : CurrentRow())[column].kind == JetValue::Null;
+}
+
 const ColumnInfo &RecordsetImpl::ColumnToSet(int column)
 {
     CheckOpen();

@@ -33,6 +33,7 @@ public:
     // stands. NULL or false for any other value, which GetValue converts.
     const std::string *HeldText(int column);
     bool HeldLong(int column, LONG *value);
+    bool HeldNull(int column);
     void SetValue(int column, const VARIANT &value);
     // SetValue of the text as a VT_BSTR.
     void SetText(int column, std::string_view text);

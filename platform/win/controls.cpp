@@ -5,6 +5,8 @@
 #include "systemclasses.h"
 #include "windowclass.h"
 #include "windowmessages.h"
+#include "userinput.h"
+#include "windowpaint.h"
 #include "windowstate.h"
 #include "windowtable.h"
 
@@ -38,9 +40,24 @@ void ClearGroup(HWND button)
     for (size_t i = first; i < siblings.size(); ++i) {
         if (i > self && (GetWindowLongA(siblings[i], GWL_STYLE) & WS_GROUP) != 0)
             break;
-        if (i != self && ButtonKind(siblings[i]) == BS_AUTORADIOBUTTON)
+        if (i != self && ButtonKind(siblings[i]) == BS_AUTORADIOBUTTON) {
             SetWindowLongPtrA(siblings[i], kStateWord, BST_UNCHECKED);
+            InvalidateRect(siblings[i], nullptr, FALSE);
+        }
     }
+}
+
+// What a control that paints itself does with the messages of no meaning of its own: it
+// paints with `paint` and shows a new text or state.
+LRESULT PaintedControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam, void (*paint)(HWND))
+{
+    if (message == WM_PAINT) {
+        paint(control);
+        return 0;
+    }
+    if (message == WM_SETTEXT || message == WM_ENABLE)
+        InvalidateRect(control, nullptr, FALSE);
+    return DefWindowProcA(control, message, wParam, lParam);
 }
 
 LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
@@ -49,8 +66,10 @@ LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARA
     case BM_GETCHECK:
         return HasCheck(ButtonKind(button)) ? GetWindowLongPtrA(button, kStateWord) : BST_UNCHECKED;
     case BM_SETCHECK:
-        if (HasCheck(ButtonKind(button)))
+        if (HasCheck(ButtonKind(button))) {
             SetWindowLongPtrA(button, kStateWord, static_cast<LONG_PTR>(wParam));
+            InvalidateRect(button, nullptr, FALSE);
+        }
         return 0;
     case BM_CLICK: {
         if (!IsWindowEnabled(button))
@@ -63,12 +82,18 @@ LRESULT CALLBACK ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARA
             SetWindowLongPtrA(button, kStateWord, BST_CHECKED);
             ClearGroup(button);
         }
+        InvalidateRect(button, nullptr, FALSE);
         qelwin::NotifyParent(button, BN_CLICKED);
         return 0;
     }
     default:
-        return DefWindowProcA(button, message, wParam, lParam);
+        return PaintedControl(button, message, wParam, lParam, qelwin::PaintButton);
     }
+}
+
+LRESULT CALLBACK StaticProcedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaintedControl(label, message, wParam, lParam, qelwin::PaintStatic);
 }
 
 } // namespace
@@ -91,13 +116,13 @@ std::vector<WindowClassEntry> SystemClasses()
         {"Button", ButtonProcedure, word},
         {"Edit", EditProcedure, word, 0, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)},
         {"ScrollBar", ScrollBarProcedure, word},
-        {"Static", DefWindowProcA, 0},
+        {"Static", StaticProcedure, 0},
         {"ComboBox", ComboBoxProcedure, word},
         {"msctls_progress32", ProgressBarProcedure, kProgressBarExtraBytes},
         {"SysListView32", ListViewProcedure, word},
         {"SysTreeView32", TreeViewProcedure, word},
         {"tooltips_class32", ToolTipProcedure, word},
-        {kDialogClassName, DefDlgProcA, DLGWINDOWEXTRA},
+        {kDialogClassName, DefDlgProcA, DLGWINDOWEXTRA, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     };
 }
 

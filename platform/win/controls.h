@@ -1,8 +1,10 @@
 // The system's controls "Button", "Edit" and "Static".
 //
-// Buttons and statics draw nothing: a control keeps its text and state, answers its
-// messages and tells its parent what a user did, as WM_COMMAND with its identifier and a
-// notification code in wParam and its handle in lParam. Edits paint (editcontrol.h).
+// A control keeps its text and state, answers its messages and tells its parent what a
+// user did, as WM_COMMAND with its identifier and a notification code in wParam and its
+// handle in lParam. Push buttons, check boxes, radio buttons and statics paint as
+// controlpaint.cpp says (a group box draws nothing), edits as editcontrol.h says; dialogs
+// erase with the button face.
 #pragma once
 
 #include "basetypes.h"
@@ -16,6 +18,12 @@
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
+
+// Static styles: the alignment of the text is the low five bits.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_TYPEMASK 0x0000001FL
 
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001

@@ -1,7 +1,12 @@
 #include "dialogs.h"
 
 #include "controls.h"
+#include "devicecontext.h"
 #include "dialogstate.h"
+#include "drawing.h"
+#include "drawingchecks.h"
+#include "gdiobjects.h"
+#include "syscolors.h"
 #include "lasterror.h"
 #include "resources.h"
 #include "windowclass.h"
@@ -239,6 +244,63 @@ TEST_F(Dialogs, ButtonsClickCheckAndKeepTheirRadioGroupsApart)
     SetDlgItemTextA(dialog, kEdit, "longer");
     EXPECT_EQ(GetWindowTextLengthA(edit), 6);
     EXPECT_EQ(observed.log, std::vector<std::string>{"command:10:768"});
+    DestroyWindow(dialog);
+}
+
+// What a user sees of a dialog: the button face, the buttons' and labels' texts, the
+// check of a check box and a radio button, and a disabled button's text in grey.
+TEST_F(Dialogs, ADialogShowsItsButtonsLabelsAndChecks)
+{
+    HWND dialog = CreateDialogParamA(instance_, MAKEINTRESOURCE(100), nullptr, SettingsProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    for (HWND item = GetWindow(dialog, GW_CHILD); item != nullptr; item = GetWindow(item, GW_HWNDNEXT))
+        ShowWindow(item, SW_SHOW);
+    Click(dialog, kCheck);
+    Click(dialog, kFirstRadio + 1);
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+    SetDlgItemTextA(dialog, kOpenInner, "&More && more");
+    QelPaintPending();
+    HBITMAP shot = QelCaptureWindow(dialog, TRUE);
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, shot);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    // Within the control's frame, as the capture holds it.
+    auto inside = [&](int id, LONG frameWidth = 3) {
+        RECT at{};
+        GetWindowRect(GetDlgItem(dialog, id), &at);
+        return RECT{at.left - frame.left + frameWidth, at.top - frame.top + 2, at.right - frame.left - frameWidth,
+                    at.bottom - frame.top - 2};
+    };
+    auto text = [&](int id, int color, LONG frameWidth = 3) {
+        RECT rect = inside(id, frameWidth);
+        char read[64] = "";
+        QelReadText(dc, &rect, GetSysColor(color), read, sizeof read);
+        return std::string(read);
+    };
+    // The text-coloured pixels of a check box's box.
+    auto marked = [&](int id) {
+        RECT box = inside(id, 0);
+        int count = 0;
+        for (LONG y = box.top; y < box.bottom; ++y)
+            for (LONG x = box.left; x < box.left + 13; ++x)
+                count += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(text(IDOK, COLOR_BTNTEXT), "OK");
+    EXPECT_EQ(text(IDCANCEL, COLOR_GRAYTEXT), "Cancel") << "disabled";
+    EXPECT_EQ(text(kOpenInner, COLOR_BTNTEXT), "More & more") << "the key's mark is not shown";
+    EXPECT_EQ(text(kLabel, COLOR_BTNTEXT, 0), "label");
+    EXPECT_EQ(text(kCheck, COLOR_BTNTEXT), "Check");
+    EXPECT_EQ(text(kFirstRadio + 1, COLOR_BTNTEXT), "B");
+    EXPECT_GT(marked(kCheck), 0);
+    EXPECT_GT(marked(kFirstRadio + 1), 0);
+    EXPECT_EQ(marked(kFirstRadio), 0) << "not checked";
+    EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_BTNFACE)) << "the dialog's face";
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    DeleteObject(shot);
     DestroyWindow(dialog);
 }
 

@@ -34,6 +34,10 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK ScrollBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ToolTipProcedure(HWND tip, UINT message, WPARAM wParam, LPARAM lParam);
 
+// WM_PAINT of buttons and statics (controlpaint.cpp).
+void PaintButton(HWND button);
+void PaintStatic(HWND label);
+
 // Tells the control's parent, if it has one, WM_COMMAND with the code.
 void NotifyParent(HWND control, WORD code);
 extern const int kProgressBarExtraBytes;

@@ -127,6 +127,8 @@ void CCommonWatchControl::ReleaseServer()
         m_pSymProc->Detach();
     m_pSymProc.reset();
     m_pending.clear();
+    m_membersSharers.clear();
+    m_membersRequests.clear();
     // A batch that was begun and never committed lets its objects go too.
     m_batch.clear();
     if (m_hWnd != nullptr)
@@ -219,7 +221,11 @@ void CCommonWatchControl::HoldObject(IUnknown *object)
     if (object == nullptr)
         return;
     object->AddRef();
-    ++m_objects[object];
+    if (++m_objects[object] == 1) {
+        CComPtr<IUnknown> self;
+        object->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&self));
+        m_identities[reinterpret_cast<LPARAM>(self.p)] = object;
+    }
 }
 
 void CCommonWatchControl::DropObject(IUnknown *object)
@@ -229,6 +235,11 @@ void CCommonWatchControl::DropObject(IUnknown *object)
         return;
     if (--held->second == 0) {
         m_objects.erase(held);
+        CComPtr<IUnknown> self;
+        object->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&self));
+        auto known = m_identities.find(reinterpret_cast<LPARAM>(self.p));
+        if (known != m_identities.end() && known->second == object)
+            m_identities.erase(known);
         for (auto waiting = m_deferred.begin(); waiting != m_deferred.end();) {
             if (waiting->p == object)
                 waiting = m_deferred.erase(waiting);
@@ -272,6 +283,21 @@ void CCommonWatchControl::OnTargetStateChange(ULONG oldState, ULONG newState)
         if (waiting)
             PostMessage(m_messages.deferred, 0, 0);
     }
+}
+
+// Every pattern event asks for a full refresh: the host may send a range without a
+// begin and an end around it.
+void CCommonWatchControl::OnPatternBegin(ULONG pattern)
+{
+    CQelPatternSink::OnPatternBegin(pattern);
+    QueueFullRefresh();
+}
+
+HRESULT CCommonWatchControl::OnPatternRange(ULONG kind, ULONG start, ULONG length)
+{
+    HRESULT answer = CQelPatternSink::OnPatternRange(kind, start, length);
+    QueueFullRefresh();
+    return answer;
 }
 
 void CCommonWatchControl::OnPatternEnd(ULONG first, ULONG second)
@@ -323,19 +349,15 @@ void CCommonWatchControl::OnRefresh()
 
 void CCommonWatchControl::OnValueNotice(LPARAM identity)
 {
-    // Only compared: the object may be gone by the time its notice comes.
-    for (const auto &held : m_objects) {
-        IUnknown *object = held.first;
-        CComPtr<IUnknown> self;
-        object->QueryInterface(IID_IUnknown, reinterpret_cast<void **>(&self));
-        if (reinterpret_cast<LPARAM>(self.p) != identity)
-            continue;
-        CComQIPtr<IQelCommVariableObj> variable(object);
-        if (variable != nullptr)
-            variable->UpdateItemText(0);
-        Invalidate(FALSE);
+    // Only looked up: the object may be gone by the time its notice comes. One notice
+    // comes per object refreshed, so the lookup does not go through every object.
+    auto known = m_identities.find(identity);
+    if (known == m_identities.end())
         return;
-    }
+    CComQIPtr<IQelCommVariableObj> variable(known->second);
+    if (variable != nullptr)
+        variable->UpdateItemText(0);
+    Invalidate(FALSE);
 }
 
 void CCommonWatchControl::OnReadPc()

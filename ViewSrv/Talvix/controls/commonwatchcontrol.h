@@ -131,6 +131,8 @@ public:
 
     // Target-state and pattern events.
     void OnTargetStateChange(ULONG oldState, ULONG newState) override;
+    void OnPatternBegin(ULONG pattern) override;
+    HRESULT OnPatternRange(ULONG kind, ULONG start, ULONG length) override;
     void OnPatternEnd(ULONG first, ULONG second) override;
 
     // A new variable object from the host (command 200 with 8), told where its notices
@@ -167,6 +169,15 @@ protected:
     // Inserts the item; NULL when the tree refused.
     HTREEITEM InsertWatchItem(HTREEITEM parent, LONG type, LONG children, IUnknown *param);
     void Remember(int requestId, HTREEITEM item);
+    // Asks for the members of `type` for `item`, which waits with the first item of an
+    // answer for that type still to come; the request, 0 when the server took none.
+    int RequestMembers(LONG type, HTREEITEM item);
+    // The items that wait for a members answer, the one it was asked for first.
+    std::vector<HTREEITEM> TakeMembersWaiters(int requestId);
+    // The members of an answer below the item, which then opens.
+    void ShowMembers(HTREEITEM item, VARIANT names, VARIANT numbers);
+    // The update of an object whose item opened; held while an answer opens many items.
+    void UpdateOpened(IUnknown *object);
     // The item that a request was made for; NULL when it is gone.
     HTREEITEM TakePending(int requestId);
     void SetError(LPCSTR text) { m_strError = text; }
@@ -195,6 +206,10 @@ protected:
     HTREEITEM m_hContextItem = nullptr;
     HTREEITEM m_hNewVariable = nullptr;
     std::map<int, HTREEITEM> m_pending;
+    // The further items that wait for a members answer, and the request in flight per type.
+    std::map<int, std::vector<HTREEITEM>> m_membersSharers;
+    std::map<LONG, int> m_membersRequests;
+    std::vector<CComPtr<IUnknown>> *m_pHeldUpdates = nullptr;
     CAddressValue m_codeAddress;
     IUnknown *m_pDbgSrv = nullptr; // the host's; the control holds it from InitServer to ReleaseServer
     std::unique_ptr<CSymbolProcessing> m_pSymProc;
@@ -208,6 +223,8 @@ protected:
     // The objects of the tree, with the number of items that show each (the tree holds a
     // reference per item), and those whose update waits for a stop.
     std::map<IUnknown *, int> m_objects;
+    // The same objects by their identity (their IUnknown), which value notices carry.
+    std::map<LPARAM, IUnknown *> m_identities;
     std::vector<CComPtr<IUnknown>> m_deferred;
     CFont m_boldFont;
     CImageList m_images;

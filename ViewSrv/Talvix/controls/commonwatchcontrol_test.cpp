@@ -437,6 +437,53 @@ TEST_F(CommonWatchTest, OpeningAStructureShowsTheMembersItsTypeHasInTheWindowsFo
     EXPECT_EQ(variable->log.back(), "expanded 0");
 }
 
+TEST_F(CommonWatchTest, ItemsOfOneTypeOpenedTogetherOpenWithOneAnswerEvenWhenTheFirstIsGone)
+{
+    // Three structures of type 17 and one of type 18, all opened before any answer has
+    // come (the tree's expand-all); the first is deleted while its answer is on its way.
+    std::vector<CComObject<CScriptedVariable> *> variables;
+    for (const char *name : {"first", "second", "third", "other"}) {
+        ScriptedVariableScript record;
+        record.name = name;
+        record.type = 5;
+        record.children = 1;
+        record.baseType = std::string(name) == "other" ? 18 : 17;
+        record.members = {std::string(name).substr(0, 1) + "1=1", std::string(name).substr(0, 1) + "2=2"};
+        variables.push_back(Add(record));
+    }
+    MemberTag member;
+    member.Name = "m";
+    symbols_->Answers().members.Add(member);
+    tree_.ExpandAll(TVI_ROOT, TRUE);
+    ASSERT_EQ(tree_.DeleteItem(variables[0]->item), S_OK);
+    symbols_->WaitUntilIdle();
+    Pump();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"second|65", "s1|1", "s2|2", "third|65", "t1|1", "t2|2",
+                                                 "other|65", "o1|1", "o2|2"}));
+    auto asked = [this](const char *type) {
+        std::vector<std::string> calls = symbols_->Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [type](const std::string &c) { return c.find(type) != std::string::npos; });
+    };
+    EXPECT_EQ(asked("17"), 1);
+    EXPECT_EQ(asked("18"), 1);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(std::count(server_->calls.begin(), server_->calls.end(), "update " + std::to_string(i) + " 0 0"), 1)
+            << i;
+    EXPECT_EQ(tree_.PendingRequestCount(), 0u);
+    // A type asked for again later is asked of the server again.
+    tree_.Expand(ItemOf(variables[1]), TVE_COLLAPSE);
+    ScriptedVariableScript late = variables[1]->script;
+    late.name = "late";
+    late.members = {"l1=1"};
+    auto *again = Add(late);
+    tree_.Expand(ItemOf(again), TVE_EXPAND);
+    symbols_->WaitUntilIdle();
+    Pump();
+    EXPECT_EQ(asked("17"), 2);
+    EXPECT_EQ(Shown().back(), "l1|1");
+}
+
 TEST_F(CommonWatchTest, AFunctionAddressBecomesTheNameOfItsFunction)
 {
     auto *pointer = Add(ScriptedVariableScript());

@@ -25,41 +25,35 @@ struct NamedFormat {
     BOOL current = FALSE;
 };
 
-// The strings and numbers of a VT_ARRAY VARIANT, 1 dimension; empty for anything else.
+// The elements of a one-dimensional VT_ARRAY VARIANT of `type`, read where they lie (every
+// tree item asks for its formats, so no element is copied on the way); empty for anything
+// else.
+template <class Element, class Taken>
+std::vector<Taken> ElementsOf(const VARIANT &value, VARTYPE type)
+{
+    std::vector<Taken> elements;
+    SAFEARRAY *array = V_VT(&value) == (VT_ARRAY | type) ? V_ARRAY(&value) : nullptr;
+    LONG low = 0, high = -1;
+    Element *data = nullptr;
+    if (array == nullptr || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &low)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &high)) || high < low ||
+        FAILED(SafeArrayAccessData(array, reinterpret_cast<void **>(&data))))
+        return elements;
+    elements.reserve(static_cast<size_t>(high - low) + 1);
+    for (LONG i = 0; i <= high - low; ++i)
+        elements.emplace_back(data[i]);
+    SafeArrayUnaccessData(array);
+    return elements;
+}
+
 std::vector<CString> StringsOf(const VARIANT &value)
 {
-    std::vector<CString> strings;
-    if (V_VT(&value) != (VT_ARRAY | VT_BSTR) || V_ARRAY(&value) == nullptr)
-        return strings;
-    SAFEARRAY *array = V_ARRAY(&value);
-    LONG low = 0, high = -1;
-    SafeArrayGetLBound(array, 1, &low);
-    SafeArrayGetUBound(array, 1, &high);
-    for (LONG i = low; i <= high; ++i) {
-        BSTR text = nullptr;
-        if (SUCCEEDED(SafeArrayGetElement(array, &i, &text))) {
-            strings.emplace_back(text);
-            SysFreeString(text);
-        }
-    }
-    return strings;
+    return ElementsOf<BSTR, CString>(value, VT_BSTR);
 }
 
 std::vector<LONG> NumbersOf(const VARIANT &value)
 {
-    std::vector<LONG> numbers;
-    if (V_VT(&value) != (VT_ARRAY | VT_I4) || V_ARRAY(&value) == nullptr)
-        return numbers;
-    SAFEARRAY *array = V_ARRAY(&value);
-    LONG low = 0, high = -1;
-    SafeArrayGetLBound(array, 1, &low);
-    SafeArrayGetUBound(array, 1, &high);
-    for (LONG i = low; i <= high; ++i) {
-        LONG number = 0;
-        if (SUCCEEDED(SafeArrayGetElement(array, &i, &number)))
-            numbers.push_back(number);
-    }
-    return numbers;
+    return ElementsOf<LONG, LONG>(value, VT_I4);
 }
 
 // Two names and two numbers per format; a list whose counts do not match gives nothing.
@@ -73,6 +67,7 @@ std::vector<NamedFormat> FormatsOf(IQelCommVariableObj *variable, LONG item)
     std::vector<LONG> numbers = NumbersOf(values);
     if (strings.size() % 2 != 0 || strings.size() != numbers.size())
         return formats;
+    formats.reserve(strings.size() / 2);
     for (size_t i = 0; i < strings.size(); i += 2) {
         NamedFormat format;
         format.name = strings[i];
@@ -176,9 +171,10 @@ void CCommonWatchControl::ApplyOptionsTo(HTREEITEM item)
     if (number == nullptr)
         number = Named(formats, m_bHexadecimal ? "hexadecimal" : "decimal");
     const NamedFormat *floating = Named(formats, m_bExponential ? "exponential" : "compact");
-    if (number != nullptr)
+    // A format already chosen stays as it is.
+    if (number != nullptr && !number->current)
         variable->SetDisplayFormat(id, number->index);
-    if (floating != nullptr)
+    if (floating != nullptr && !floating->current)
         variable->SetDisplayFormat(id, floating->index);
 }
 

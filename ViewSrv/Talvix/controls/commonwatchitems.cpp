@@ -115,11 +115,7 @@ HRESULT CCommonWatchControl::CalculateItem(LONG item, LONG function, LONG mode, 
         UpdateObject(variable, 1);
         return S_OK;
     case kCalculateMembers:
-        if (m_pSymProc != nullptr) {
-            int request = m_pSymProc->RequestMembersOfType(value, requester);
-            Remember(request, target);
-            m_pSymProc->RegisterMembersRawCallbackWithId(request, OnMembers, reinterpret_cast<DWORD_PTR>(this));
-        }
+        RequestMembers(value, target);
         return S_OK;
     case kCalculateFunction:
         if (m_pSymProc != nullptr) {
@@ -133,19 +129,100 @@ HRESULT CCommonWatchControl::CalculateItem(LONG item, LONG function, LONG mode, 
     }
 }
 
+int CCommonWatchControl::RequestMembers(LONG type, HTREEITEM item)
+{
+    if (m_pSymProc == nullptr)
+        return 0;
+    // The members of a type are the same for every item of it: an item whose type is
+    // asked for already waits for that answer (a tree opened whole asks for one type
+    // many times at once).
+    auto asked = m_membersRequests.find(type);
+    if (asked != m_membersRequests.end() && m_pending.count(asked->second) != 0) {
+        m_membersSharers[asked->second].push_back(item);
+        return asked->second;
+    }
+    int requester = static_cast<int>(reinterpret_cast<INT_PTR>(m_hWnd));
+    int request = m_pSymProc->RequestMembersOfType(type, requester);
+    if (request == 0)
+        return 0;
+    Remember(request, item);
+    m_pSymProc->RegisterMembersRawCallbackWithId(request, OnMembers, reinterpret_cast<DWORD_PTR>(this));
+    m_membersRequests[type] = request;
+    return request;
+}
+
+std::vector<HTREEITEM> CCommonWatchControl::TakeMembersWaiters(int requestId)
+{
+    std::vector<HTREEITEM> items;
+    HTREEITEM first = TakePending(requestId);
+    auto sharers = m_membersSharers.find(requestId);
+    if (first != nullptr) {
+        items.push_back(first);
+        if (sharers != m_membersSharers.end())
+            items.insert(items.end(), sharers->second.begin(), sharers->second.end());
+    }
+    if (sharers != m_membersSharers.end())
+        m_membersSharers.erase(sharers);
+    for (auto asked = m_membersRequests.begin(); asked != m_membersRequests.end();) {
+        if (asked->second == requestId)
+            asked = m_membersRequests.erase(asked);
+        else
+            ++asked;
+    }
+    return items;
+}
+
 void CCommonWatchControl::OnMembers(int requestId, VARIANT *names, VARIANT *numbers, DWORD_PTR context, int)
 {
     auto *self = reinterpret_cast<CCommonWatchControl *>(context);
-    HTREEITEM item = self->TakePending(requestId);
-    IQelCommVariableObj *variable = self->VariableOf(item);
-    if (variable == nullptr || names == nullptr || numbers == nullptr)
+    std::vector<HTREEITEM> items = self->TakeMembersWaiters(requestId);
+    if (names == nullptr || numbers == nullptr)
+        return;
+    // Each object is updated once, after all its items that waited have their members;
+    // the rows are laid out once, and the last item that asked opens first, so that the
+    // rows of those that asked before it (above it, in a tree opened whole) stay where
+    // they are.
+    std::vector<CComPtr<IUnknown>> updates;
+    const BOOL redraw = self->GetRedraw();
+    if (items.size() > 1)
+        self->SetRedraw(FALSE);
+    std::vector<CComPtr<IUnknown>> *outer = self->m_pHeldUpdates; // an answer handled inside another's
+    self->m_pHeldUpdates = &updates;
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+        self->ShowMembers(*item, *names, *numbers);
+    self->m_pHeldUpdates = outer;
+    if (items.size() > 1)
+        self->SetRedraw(redraw);
+    for (const CComPtr<IUnknown> &object : updates)
+        if (self->m_objects.count(object.p) != 0)
+            self->UpdateObject(object, 0);
+}
+
+void CCommonWatchControl::ShowMembers(HTREEITEM item, VARIANT names, VARIANT numbers)
+{
+    if (LiveNode(item) == nullptr)
+        return;
+    IQelCommVariableObj *variable = VariableOf(item);
+    if (variable == nullptr)
         return;
     // The object may be released by what the tree does with its new items.
     CComPtr<IQelCommVariableObj> hold(variable);
-    if (FAILED(hold->AddMembers(self->m_ids.IdOf(item), *names, *numbers)) || self->LiveNode(item) == nullptr)
+    if (FAILED(hold->AddMembers(m_ids.IdOf(item), names, numbers)) || LiveNode(item) == nullptr)
         return;
-    self->ApplyOptions(self->GetChildItem(item));
-    self->Expand(item, TVE_EXPAND);
+    ApplyOptions(GetChildItem(item));
+    Expand(item, TVE_EXPAND);
+}
+
+void CCommonWatchControl::UpdateOpened(IUnknown *object)
+{
+    if (m_pHeldUpdates == nullptr) {
+        UpdateObject(object, 0);
+        return;
+    }
+    for (const CComPtr<IUnknown> &held : *m_pHeldUpdates)
+        if (held.p == object)
+            return;
+    m_pHeldUpdates->emplace_back(object);
 }
 
 void CCommonWatchControl::OnFunction(int requestId, CFunctionTagArray *functions, DWORD_PTR context)
@@ -257,11 +334,22 @@ void CCommonWatchControl::NotifyItemDeleted(HTREEITEM item)
 {
     DrawnTreeCtrl::NotifyItemDeleted(item);
     IUnknown *object = reinterpret_cast<IUnknown *>(GetItemData(item));
+    for (auto &sharers : m_membersSharers)
+        sharers.second.erase(std::remove(sharers.second.begin(), sharers.second.end(), item), sharers.second.end());
     for (auto pending = m_pending.begin(); pending != m_pending.end();) {
-        if (pending->second == item)
-            pending = m_pending.erase(pending);
-        else
+        if (pending->second != item) {
             ++pending;
+            continue;
+        }
+        // The first item that waited with it takes the request over.
+        auto sharers = m_membersSharers.find(pending->first);
+        if (sharers != m_membersSharers.end() && !sharers->second.empty()) {
+            pending->second = sharers->second.front();
+            sharers->second.erase(sharers->second.begin());
+            ++pending;
+        } else {
+            pending = m_pending.erase(pending);
+        }
     }
     m_ids.Remove(item);
     if (m_hContextItem == item)
@@ -316,18 +404,11 @@ LRESULT CCommonWatchControl::NotifyItemExpanding(HTREEITEM item, UINT code)
     LONG type = -1;
     if (FAILED(variable->GetBaseType(id, &type)))
         type = -1;
-    if (type != -1 && m_pSymProc != nullptr) {
-        // The item opens when its members have come.
-        int requester = static_cast<int>(reinterpret_cast<INT_PTR>(m_hWnd));
-        int request = m_pSymProc->RequestMembersOfType(type, requester);
-        if (request != 0) {
-            Remember(request, item);
-            m_pSymProc->RegisterMembersRawCallbackWithId(request, OnMembers, reinterpret_cast<DWORD_PTR>(this));
-            return 1;
-        }
-    }
+    // The item opens when its members have come.
+    if (type != -1 && RequestMembers(type, item) != 0)
+        return 1;
     variable->SetExpanded(id, 1);
-    UpdateObject(variable, 0);
+    UpdateOpened(variable);
     return 0;
 }
 

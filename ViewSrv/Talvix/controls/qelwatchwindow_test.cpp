@@ -3,6 +3,9 @@
 #include "qelwatchwindow.h"
 #include "watchtreetest.h"
 
+#include <debugserver.h>
+#include <dialogscript.h>
+#include <hostperiodeditor.h>
 #include <testing/controlsite.h>
 #include <testing/emptyregistry.h>
 #include <winhelp.h>
@@ -64,6 +67,7 @@ protected:
         QelComAllocCounts now = QelGetComAllocCounts();
         EXPECT_EQ(now.bstrs, baseline_.bstrs);
         EXPECT_EQ(now.safeArrays, baseline_.safeArrays);
+        EXPECT_EQ(now.invalidFrees, baseline_.invalidFrees) << "nothing freed twice";
     }
 
     QelComAllocCounts baseline_{};
@@ -108,6 +112,56 @@ TEST_F(QelWatchTest, TheViewNamesItselfAndHandsIQelWatchToItsTree)
     EXPECT_EQ(watch->VarEdChanged(), S_OK);
     watch_->Cleanup();
     EXPECT_EQ(server_->refreshWindow, 0);
+}
+
+TEST_F(QelWatchTest, CleanupLetsGoOfEveryVariableObjectAndRefreshEntry)
+{
+    symbols_->SetAnswerer([](int code, const std::vector<std::string> &arguments, TestSymbolAnswers &answers) {
+        if (code == 406 && !arguments.empty() && arguments[0] == "counter *") {
+            VariableTag counter;
+            counter.Name = "counter";
+            counter.SymbolIndex = 7;
+            counter.SymbolID = 1;
+            answers.variables.Add(counter);
+        }
+    });
+    CComPtr<IUnknown> hostServer;
+    ASSERT_EQ(QelHost::CreateDebugServer(QelHost::ControllerConfig(), &hostServer), S_OK);
+    auto *host = static_cast<QelHost::CHostDebugServer *>(static_cast<IQelHostHolder *>(hostServer.p));
+    server_->queueHost = hostServer;
+    DWORD cookie = 0;
+    ASSERT_EQ(QelHost::RegisterPeriodEditor(&cookie), S_OK);
+    QelHost::DialogScript script;
+    script.Install();
+
+    CComQIPtr<IQelWatch> watch(control_);
+    LONG symbol = 0, expression = 0, missing = 0;
+    ASSERT_EQ(watch->AddWatch(CComBSTR("counter"), &symbol), S_OK);
+    ASSERT_EQ(watch->AddWatch(CComBSTR("?(1+2)"), &expression), S_OK);
+    ASSERT_EQ(watch->AddWatch(CComBSTR("nosuch"), &missing), S_OK);
+    for (int round = 0; round < 3; ++round) {
+        symbols_->WaitUntilIdle();
+        Pump();
+    }
+    CWatchControl &tree = watch_->Tree();
+    ASSERT_NE(tree.VariableOf(tree.ItemOfId(symbol)), nullptr);
+    std::string error;
+    ASSERT_TRUE(script.Queue({"292", "prop:1045=4:50", "prop:1045=5:200", "ok"}, &error)) << error;
+    tree.SetContextItem(tree.ItemOfId(symbol));
+    tree.SendMessage(WM_COMMAND, IDM_WATCH_PERIOD, 0);
+    QelHost::HostRefreshQueue &queue = host->VariableServices()->Queue();
+    ASSERT_EQ(queue.EntryCount(), 1u);
+    ASSERT_EQ(server_->made.size(), 2u) << "the symbol's object and the expression's";
+
+    EXPECT_EQ(watch_->Cleanup(), S_OK);
+    EXPECT_EQ(queue.EntryCount(), 0u) << "the periodic entry goes with its helper";
+    for (auto &variable : server_->made)
+        EXPECT_EQ(variable->m_dwRef, 1) << "the window holds no object after Cleanup";
+    EXPECT_EQ(server_->refreshWindow, 0);
+    EXPECT_TRUE(script.TakeFailures().empty());
+    script.Uninstall();
+    CoRevokeClassObject(cookie);
+    server_->queueHost.Release();
 }
 
 } // namespace

@@ -22,6 +22,7 @@ protected:
     {
         baseline_ = QelGetComAllocCounts();
         windowsAtStart_ = qelwin::WindowCount();
+        gdiAtStart_ = QelGdiLiveObjects();
         ASSERT_EQ(CComObject<CTestSymbolServer>::CreateInstance(&symbols_), S_OK);
         symbols_->AddRef();
         FunctionTag function;
@@ -49,6 +50,7 @@ protected:
         symbols_->Release();
         DrawnTreeBaseC::DeleteSharedResources();
         EXPECT_EQ(qelwin::WindowCount(), windowsAtStart_) << "every window is destroyed";
+        EXPECT_EQ(QelGdiLiveObjects(), gdiAtStart_) << "every font, bitmap and image list is deleted";
         QelComAllocCounts now = QelGetComAllocCounts();
         EXPECT_EQ(now.bstrs, baseline_.bstrs);
         EXPECT_EQ(now.safeArrays, baseline_.safeArrays);
@@ -110,6 +112,7 @@ protected:
     DrawnTreeBaseC *tree_ = nullptr;
     QelComAllocCounts baseline_{};
     size_t windowsAtStart_ = 0;
+    size_t gdiAtStart_ = 0;
 };
 
 TEST_F(SymbolBrowserTest, CloseAnswersSFalseAndNoChoice)
@@ -179,18 +182,21 @@ TEST_F(SymbolBrowserTest, PostingKeepsTheDialogOpenUntilClosed)
     EXPECT_EQ(posted, (std::vector<LPARAM>{9, 9})) << "each choice posts the symbol index";
 }
 
+// The enumeration list selects the last value set: with 0, 1, 0, 1 the fourth.
 TEST_F(SymbolBrowserTest, TheCallersArraysStayIntactAndAKeptBrowserRunsAgain)
 {
-    SAFEARRAY *names = SafeArrayCreateVector(VT_BSTR, 0, 2);
-    const char16_t *texts[2] = {u"OFF", u"ON"};
-    for (LONG at = 0; at < 2; ++at) {
+    SAFEARRAY *names = SafeArrayCreateVector(VT_BSTR, 0, 4);
+    const char16_t *texts[4] = {u"OFF", u"ON", u"IDLE", u"RUN"};
+    for (LONG at = 0; at < 4; ++at) {
         BSTR text = SysAllocString(texts[at]);
         SafeArrayPutElement(names, &at, text);
         SysFreeString(text);
     }
-    SAFEARRAY *values = SafeArrayCreateVector(VT_I4, 0, 2);
-    for (LONG at = 0; at < 2; ++at)
-        SafeArrayPutElement(values, &at, &at);
+    SAFEARRAY *values = SafeArrayCreateVector(VT_I4, 0, 4);
+    for (LONG at = 0; at < 4; ++at) {
+        LONG value = at % 2;
+        SafeArrayPutElement(values, &at, &value);
+    }
     VARIANT vNames, vValues;
     vNames.vt = VT_ARRAY | VT_BSTR;
     vNames.parray = names;
@@ -203,23 +209,46 @@ TEST_F(SymbolBrowserTest, TheCallersArraysStayIntactAndAKeptBrowserRunsAgain)
         EXPECT_EQ(browser_->DoModal(), S_OK) << "round " << round;
         LONG parameter = 0;
         browser_->get_Parameter(&parameter);
-        EXPECT_EQ(parameter, 1);
-        EXPECT_EQ(Label(), "ON");
+        EXPECT_EQ(parameter, 3);
+        EXPECT_EQ(Label(), "RUN");
     }
-    LONG at = 1;
+    LONG at = 3;
     BSTR kept = nullptr;
     ASSERT_EQ(SafeArrayGetElement(names, &at, &kept), S_OK);
-    EXPECT_EQ(std::u16string(kept), u"ON");
+    EXPECT_EQ(std::u16string(kept), u"RUN");
     SysFreeString(kept);
     SafeArrayDestroy(names);
     SafeArrayDestroy(values);
 }
 
-TEST_F(SymbolBrowserTest, WithoutADebugServerNothingIsShownAndDoModalFails)
+// An object of the host's that answers no symbol queries.
+class NoSymbols final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void **object) override
+    {
+        *object = iid == IID_IUnknown ? static_cast<IUnknown *>(this) : nullptr;
+        return *object != nullptr ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+};
+
+TEST_F(SymbolBrowserTest, WithoutADebugServerThatAnswersSymbolsNothingIsShownAndDoModalFails)
 {
-    browser_->put_DebugServer(nullptr);
     size_t windows = qelwin::WindowCount();
+    bool shown = false;
+    QelSetDialogHandler(
+        [](void *context, HWND, LPCSTR) -> int {
+            *static_cast<bool *>(context) = true;
+            return QEL_DIALOG_DONE;
+        },
+        &shown);
+    browser_->put_DebugServer(nullptr);
     EXPECT_EQ(browser_->DoModal(), E_FAIL);
+    NoSymbols host;
+    browser_->put_DebugServer(&host);
+    EXPECT_EQ(browser_->DoModal(), E_FAIL) << "no request client can be made on it";
+    EXPECT_FALSE(shown);
     EXPECT_EQ(qelwin::WindowCount(), windows);
 }
 

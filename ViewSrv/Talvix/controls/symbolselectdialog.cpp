@@ -57,8 +57,12 @@ BOOL CQelSymbolSelectDialog::CreateRequestClient(IUnknown *debugServer)
     if (debugServer == nullptr)
         return FALSE;
     m_client.reset(new (std::nothrow) CSymbolProcessing(debugServer, FALSE, FALSE));
-    if (m_client == nullptr)
+    // A client that reached no symbol server could ask nothing: the dialog would wait on
+    // "Sorting ..." for ever.
+    if (m_client == nullptr || m_client->GetSymbolInterface() == nullptr) {
+        m_client.reset();
         return FALSE;
+    }
     m_debugServer = debugServer;
     m_requestMessage = m_client->GetRequestMessage();
     return TRUE;

@@ -49,6 +49,7 @@ protected:
     {
         baseline_ = QelGetComAllocCounts();
         windowsAtStart_ = qelwin::WindowCount();
+        gdiAtStart_ = QelGdiLiveObjects();
         ASSERT_EQ(CComObject<CTestSymbolServer>::CreateInstance(&symbols_), S_OK);
         symbols_->AddRef();
         symbols_->SetAnswerer([this](int code, const std::vector<std::string> &, TestSymbolAnswers &answers) {
@@ -73,6 +74,7 @@ protected:
         symbols_->Release();
         DrawnTreeBaseC::DeleteSharedResources();
         EXPECT_EQ(qelwin::WindowCount(), windowsAtStart_);
+        EXPECT_EQ(QelGdiLiveObjects(), gdiAtStart_);
         QelComAllocCounts now = QelGetComAllocCounts();
         EXPECT_EQ(now.bstrs, baseline_.bstrs);
         EXPECT_EQ(now.safeArrays, baseline_.safeArrays);
@@ -147,6 +149,7 @@ protected:
     DrawnTreeBaseC *tree_ = nullptr;
     QelComAllocCounts baseline_{};
     size_t windowsAtStart_ = 0;
+    size_t gdiAtStart_ = 0;
 };
 
 TEST_F(SymbolSelectDialogTest, CodeModeOpensTheFunctionsAndGivesTheChosenAddressLengthAndName)
@@ -337,6 +340,7 @@ TEST_F(SymbolSelectDialogTest, TheHostsScriptDrivesTheTreeByTheRowsItShows)
                                         "\t\trow\t2\t.\tcalls\t\t-",
                                         "\t\trow\t2\t.\tcounter\t\t-",
                                         "\t\trow\t2\t.\tlimit\t\t-"}));
+    EXPECT_TRUE(QelShot(dialog, "symbolselectdialog-data"));
     std::string error;
     EXPECT_FALSE(QelHost::IsControlAction("select:1040=+"));
     EXPECT_FALSE(QelHost::IsControlAction("key:1040=NOKEY"));
@@ -426,10 +430,7 @@ TEST_F(SymbolSelectDialogTest, ALongNameShowsItsEndAndTheDialogIsDrawnAsTheUserS
 
     dialog_->ShowWindow(SW_SHOW);
     QelPaintPending();
-    HBITMAP shot = QelCaptureWindow(dialog_->m_hWnd, TRUE);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(QelWritePng(shot, "symbolselectdialog.png"));
-    DeleteObject(shot);
+    EXPECT_TRUE(QelShot(dialog_->m_hWnd, "symbolselectdialog-long-name"));
     ListShot rows(*tree_);
     CRect client;
     tree_->GetClientRect(&client);

@@ -167,10 +167,18 @@ BOOL CWatchControl::CheckWatchText(const CString &text, CheckedWatchText *checke
             result.entry = entry;
             result.expression = TRUE;
         } else if (root->kind == kWatchIdentifier) {
-            result.entry.Format("%s *", static_cast<LPCSTR>(entry));
+            // The name as the parser read it: characters it passes over (control
+            // characters, comments) are no part of the symbol's name, and the line saved
+            // for the entry must read back as the same entry.
+            result.entry.Format("%s *", root->name != nullptr ? root->name : static_cast<LPCSTR>(entry));
         } else {
             result.entry.Format("?(%s)", static_cast<LPCSTR>(entry));
             result.expression = TRUE;
+            // The entry must read back as an expression form, or its saved line would not
+            // load again: a text that begins like a format (a double quote) is refused.
+            CString again = result.entry, againFormat;
+            if (NormalizeWatchExpression(again, againFormat, 1).IsEmpty())
+                return FALSE;
         }
     }
     // The same entry by another spelling is the same entry.

@@ -4,7 +4,11 @@
 #include "watchcontrol.h"
 #include "watchtreetest.h"
 
+#include <debugserver.h>
+#include <dialogscript.h>
 #include <drawnlistedit.h>
+#include <hostperiodeditor.h>
+#include <hostsymbolbrowser.h>
 #include <messagebox.h>
 #include <popupmenu.h>
 #include <storagewrapper.h>
@@ -162,6 +166,68 @@ protected:
         tree_.SendMessage(WM_LBUTTONUP, 0, PointOnLabel(row));
         Pump();
     }
+    // A click on the row with Ctrl held: it joins the selection.
+    void ControlClick(int row)
+    {
+        tree_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, PointOnLabel(row));
+        tree_.SendMessage(WM_LBUTTONUP, MK_CONTROL, PointOnLabel(row));
+        Pump();
+    }
+    // The names the rows show, read from their pixels, each with " bold" when its glyphs
+    // are bold.
+    std::vector<std::string> Marks()
+    {
+        QelPaintPending();
+        QelCapturedWindow shot(tree_.m_hWnd);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = QelCaptureWindow(tree_.m_hWnd, FALSE);
+        HGDIOBJ before = SelectObject(dc, bitmap);
+        std::vector<std::string> rows;
+        for (int row = tree_.GetTopIndex(); row < tree_.GetItemCount(); ++row) {
+            CRect rect;
+            if (!tree_.DrawnListBaseC::GetItemRect(row, &rect, 0))
+                break;
+            RECT cell = {tree_.GetColumnLeft(0), rect.top, tree_.GetColumnRight(0), rect.bottom};
+            std::string name = shot.Read(cell, tree_.GetTextColor()) + shot.Read(cell, tree_.GetSelTextColor());
+            bool bold = false;
+            for (COLORREF color : {tree_.GetTextColor(), tree_.GetSelTextColor()}) {
+                QELGLYPH glyphs[64];
+                int count = std::min(QelFindGlyphs(dc, &cell, color, glyphs, 64), 64);
+                for (int i = 0; i < count; ++i)
+                    bold = bold || glyphs[i].bold;
+            }
+            rows.push_back(name + (bold ? " bold" : ""));
+        }
+        SelectObject(dc, before);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return rows;
+    }
+    // The periods stored with entries 1 to 4, "N=RUNNING/HOLDED".
+    std::vector<std::string> StoredPeriods()
+    {
+        std::vector<std::string> periods;
+        CComPtr<IStorage> watches;
+        if (FAILED(storage_->OpenStorage(CComBSTR("Watches"), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr,
+                                         0, &watches)))
+            return periods;
+        CStorage stored(watches);
+        for (int n = 1; n <= 4; ++n) {
+            std::string running = "RunningPeriod" + std::to_string(n), holded = "HoldedPeriod" + std::to_string(n);
+            LONG run = stored.ReadLong(running.c_str(), -1), hold = stored.ReadLong(holded.c_str(), -1);
+            if (run != -1 || hold != -1)
+                periods.push_back(std::to_string(n) + "=" + std::to_string(run) + "/" + std::to_string(hold));
+        }
+        return periods;
+    }
+    // How often the debug server's object `n` was refreshed.
+    int Refreshes(size_t n)
+    {
+        int count = 0;
+        for (const std::string &line : server_->made.at(n)->log)
+            count += line.rfind("refresh", 0) == 0 ? 1 : 0;
+        return count;
+    }
     void ContextMenu(int row, int column) { ContextMenuAt(PointOf(row, column)); }
     void ContextMenuAt(LPARAM client)
     {
@@ -191,6 +257,7 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
         {"x (file)", false, "", ""},
         {"   ", false, "", ""},
         {"a+", false, "", ""},
+        {"\"2", false, "", ""}, // "?(\"2)" would read as a format, and load as nothing
     };
     std::vector<std::string> rows;
     for (const Case &test : cases) {
@@ -210,6 +277,11 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
         EXPECT_EQ(Shown(), expected);
     }
     EXPECT_TRUE(g_boxes.empty());
+    // A name with characters the parser passes over is asked, and saved, as the name it read.
+    symbols_->ClearCalls();
+    Add("\x01nosuch\x02");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"VariableWithScope(nosuch *)"}));
+    EXPECT_EQ(tree_.EntryLine(Row(4)), "nosuch *");
     EXPECT_EQ(tree_.AddWatch("counter"), 0);
     EXPECT_EQ(tree_.AddWatch("?(a+b)"), 0);
     EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: \"counter\" already in Watch window",
@@ -282,15 +354,18 @@ TEST_F(WatchTest, AWatchFileLoadedTwiceAddsItsEntriesOnceAndOneDuplicateMessageA
     {
         std::ofstream file(path, std::ios::binary);
         file << ";qelvane - watch file\r\n;a comment\r\n\r\n   counter   \r\n a+b\n?(c+d)\n\n";
+        // A zero byte ends a line's text, blanks before it too.
+        file.write("?(e)\t\0;x\n", 9);
     }
     ASSERT_TRUE(tree_.LoadWatchFile(path.c_str()));
     Settle();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "?(a+b)|65", "?(c+d)|65", "<new variable>|"}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"counter|65", "?(a+b)|65", "?(c+d)|65", "?(e)|65", "<new variable>|"}));
     EXPECT_TRUE(g_boxes.empty());
     ASSERT_TRUE(tree_.LoadWatchFile(path.c_str()));
     Settle();
-    EXPECT_EQ(Shown().size(), 4u);
-    EXPECT_EQ(g_boxes.size(), 3u) << "one box per line: " << (g_boxes.empty() ? "" : g_boxes[0]);
+    EXPECT_EQ(Shown().size(), 5u);
+    EXPECT_EQ(g_boxes.size(), 4u) << "one box per line: " << (g_boxes.empty() ? "" : g_boxes[0]);
     EXPECT_FALSE(tree_.LoadWatchFile(TempPath("missing.wat").c_str()));
     std::remove(path.c_str());
 }
@@ -450,6 +525,171 @@ TEST_F(WatchTest, IQelWatchTakesOnlyTheTreesOwnIdsAndNeverTouchesThePlaceholder)
                                                  "<new variable>|"}));
     tree_.AddWatchSymbol(0);
     EXPECT_EQ(tree_.PendingRequestCount(), 0u);
+}
+
+TEST_F(WatchTest, ThePeriodDialogGivesTheSelectedEntriesOneQueueEntryThatTheSettingsKeepAndARefreshBringsBack)
+{
+    CComPtr<IUnknown> hostServer;
+    ASSERT_EQ(QelHost::CreateDebugServer(QelHost::ControllerConfig(), &hostServer), S_OK);
+    auto *host = static_cast<QelHost::CHostDebugServer *>(static_cast<IQelHostHolder *>(hostServer.p));
+    QelHost::HostRefreshQueue &queue = host->VariableServices()->Queue();
+    server_->queueHost = hostServer;
+    DWORD cookie = 0;
+    ASSERT_EQ(QelHost::RegisterPeriodEditor(&cookie), S_OK);
+    QelHost::DialogScript script;
+    script.Install();
+    QelSetMessageBoxHandler(SeeBox, nullptr);
+    QelSetMenuHandler(SeeMenu, nullptr);
+    std::string error;
+    auto periodsOf = [&](LONG entry) {
+        LONG running = -1, holded = -1;
+        queue.GetPeriod(entry, 3, &running);
+        queue.GetPeriod(entry, 2, &holded);
+        return std::to_string(running) + "/" + std::to_string(holded);
+    };
+    Add("counter");
+    Add("limit");
+    Add("?(1)");
+
+    // Both symbols selected, the command chosen on the first one's value.
+    Click(0);
+    ControlClick(1);
+    ASSERT_TRUE(script.Queue({"292", "prop:1045=4:50", "prop:1045=5:200", "ok"}, &error)) << error;
+    g_menuChoice = IDM_WATCH_PERIOD;
+    ContextMenu(0, 1);
+    ASSERT_EQ(queue.Entries().size(), 1u);
+    LONG shared = queue.Entries()[0];
+    EXPECT_EQ(periodsOf(shared), "50/200");
+    EXPECT_EQ(queue.Attachments(shared).size(), 2u);
+    EXPECT_EQ(StoredPeriods(), (std::vector<std::string>{"1=50/200", "2=50/200"}));
+    g_menuChoice = 0;
+    ContextMenu(1, 1);
+    EXPECT_EQ(g_menu.back(), "Refresh &Period+");
+    ContextMenu(2, 1);
+    EXPECT_EQ(g_menu.back(), "Refresh &Period") << "an entry without a period";
+    host->Target()->Run();
+    int before = Refreshes(0);
+    host->VariableServices()->Animate(100);
+    EXPECT_EQ(Refreshes(0) - before, 2) << "every 50 ms while the target runs";
+
+    // The second alone, both periods off: it leaves the entry, which the first keeps.
+    Click(2);
+    Click(1);
+    ASSERT_TRUE(script.Queue({"292", "prop:1045=4:0", "prop:1045=5:0", "ok"}, &error)) << error;
+    g_menuChoice = IDM_WATCH_PERIOD;
+    ContextMenu(1, 1);
+    EXPECT_EQ(queue.Attachments(shared).size(), 1u);
+    EXPECT_EQ(StoredPeriods(), (std::vector<std::string>{"1=50/200"}));
+    // Cancelled on the first, its period stays.
+    ASSERT_TRUE(script.Queue({"292", "cancel"}, &error)) << error;
+    ContextMenu(0, 1);
+    EXPECT_EQ(StoredPeriods(), (std::vector<std::string>{"1=50/200"}));
+
+    // A full refresh: the stored entry comes back periodic, on its new object.
+    tree_.QueueFullRefresh();
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "?(1)|65", "<new variable>|"}));
+    ASSERT_EQ(queue.Entries().size(), 1u);
+    shared = queue.Entries()[0];
+    EXPECT_EQ(periodsOf(shared), "50/200");
+    ASSERT_EQ(queue.Attachments(shared).size(), 1u);
+    CAnimateObjectHelper *helper = tree_.AnimateHelperOf(Row(0));
+    ASSERT_NE(helper, nullptr);
+    EXPECT_TRUE(helper->IsRunning());
+    EXPECT_EQ(helper->GetEntry(), shared);
+    EXPECT_EQ(StoredPeriods(), (std::vector<std::string>{"1=50/200"}));
+
+    // A target that cannot read memory while it runs gets the holded period only.
+    host->Target()->SetRunningAccess(QelHost::RunningAccess::None);
+    Click(2);
+    ASSERT_TRUE(script.Queue({"292", "prop:1045=4:50", "prop:1045=5:200", "ok"}, &error)) << error;
+    g_menuChoice = IDM_WATCH_PERIOD;
+    ContextMenu(2, 1);
+    ASSERT_EQ(queue.Entries().size(), 2u);
+    EXPECT_EQ(periodsOf(queue.Entries()[1]), "0/200");
+    EXPECT_EQ(StoredPeriods(), (std::vector<std::string>{"1=0/200", "3=0/200"}))
+        << "the running period is stored only while the target can read memory running";
+    EXPECT_TRUE(script.TakeFailures().empty());
+
+    tree_.ReleaseServer();
+    EXPECT_EQ(queue.EntryCount(), 0u) << "the window's entries go with it";
+    script.Uninstall();
+    CoRevokeClassObject(cookie);
+    server_->queueHost.Release();
+}
+
+TEST_F(WatchTest, VarEdEntriesShowBoldWhileVarEdIsOnAndItsMenuEntryTurnsItOver)
+{
+    symbols_->SetVarEdState(true);
+    // The VarEd set ("limit", index 8) comes with a full refresh.
+    tree_.QueueFullRefresh();
+    Settle();
+    Add("counter");
+    Add("limit");
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"counter", "limit bold", "<new variable>"}));
+    ContextMenu(0, 0);
+    EXPECT_EQ(g_menu, (std::vector<std::string>{"&Browse\tIns", "&Expression", "&Delete\tDel", "-", "&VarEd (RB)+",
+                                                "-", "&Load", "&Save"}));
+    // The user turns it off; the symbol server's command 97 tells the window.
+    g_menuChoice = IDM_WATCH_VARED;
+    ContextMenu(0, 0);
+    tree_.VarEdChanged();
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"counter", "limit", "<new variable>"}));
+    g_menuChoice = 0;
+    ContextMenu(0, 0);
+    EXPECT_EQ(g_menu.at(4), "&VarEd (RB)") << "no longer checked";
+    symbols_->SetVarEdState(true);
+    tree_.VarEdChanged();
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"counter", "limit bold", "<new variable>"}));
+}
+
+TEST_F(WatchTest, InsOnOneSelectedItemOpensTheWatchBrowserWhoseChoiceTakesItsPlace)
+{
+    std::vector<QelHost::HostBrowserCall> calls;
+    LONG choice = 7;
+    HWND window = tree_.m_hWnd;
+    UINT message = tree_.WatchMessages().browser;
+    DWORD cookie = 0;
+    // The user picks a symbol; the browser tells the window while its dialog is open.
+    ASSERT_EQ(QelHost::RegisterSymbolBrowserDouble(
+                  [&](const QelHost::HostBrowserCall &call, std::string *label, LONG *address) {
+                      calls.push_back(call);
+                      *label = choice == 7 ? "counter" : "limit";
+                      *address = 0;
+                      SendMessageA(window, message, 0, choice);
+                      return true;
+                  },
+                  &cookie),
+              S_OK);
+    Add("?(1)");
+    Add("?(2)");
+    Click(1);
+    tree_.SendMessage(WM_KEYDOWN, VK_INSERT, 1 | 0x40000000);
+    EXPECT_TRUE(calls.empty()) << "a key held down opens nothing";
+    tree_.SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+    Settle();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mode, 100) << "the browser for watch entries";
+    EXPECT_EQ(calls[0].parentWindow, static_cast<LONG>(reinterpret_cast<INT_PTR>(window)));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?(1)|65", "counter|65", "<new variable>|"}));
+
+    // Two selected: nothing opens.
+    Click(0);
+    ControlClick(1);
+    tree_.SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+    EXPECT_EQ(calls.size(), 1u);
+    // On the placeholder, the choice is a new entry; a symbol already shown is refused.
+    Click(2);
+    tree_.SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+    Settle();
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: \"counter\" already in Watch window"}));
+    choice = 8;
+    tree_.SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+    Settle();
+    EXPECT_EQ(calls.size(), 3u);
+    Click(0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?(1)|65", "counter|65", "limit|65", "<new variable>|"}));
+    CoRevokeClassObject(cookie);
 }
 
 } // namespace

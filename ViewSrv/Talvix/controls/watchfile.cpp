@@ -10,7 +10,9 @@ BOOL ReadWatchFile(LPCSTR path, std::vector<CString> *texts)
     try {
         CString line;
         while (file.ReadString(line)) {
-            // Blanks and a Windows line end's '\r' are no part of the text.
+            // A zero byte ends the text, as it ends every text the window hands on; blanks
+            // and a Windows line end's '\r' are no part of it.
+            line = CString(static_cast<LPCSTR>(line));
             line.TrimLeft();
             line.TrimRight();
             if (!line.IsEmpty() && line[0] != ';')

@@ -1,7 +1,8 @@
 // Watch files (*.wat): two comment lines, an empty line, then one watch text a line.
 //
-// Reading takes either line end and skips empty lines and lines that begin with ";"; what
-// a line holds is the caller's to check. Writing ends every line with "\n".
+// Reading takes either line end and skips empty lines and lines that begin with ";"; a
+// zero byte ends a line's text; what a line holds is the caller's to check. Writing ends
+// every line with "\n".
 #pragma once
 
 #include <afx.h>

@@ -8,8 +8,8 @@ const ULONG kUnsetItem = 0xFFFF0000u;
 
 LONG WatchItemIds::Add(HTREEITEM item)
 {
-    auto known = m_ids.find(item);
-    if (known != m_ids.end())
+    auto [known, added] = m_ids.try_emplace(item, 0);
+    if (!added)
         return known->second;
     // The counter wraps after 2^32 numbers; those still in use are stepped over.
     for (;;) {
@@ -17,10 +17,9 @@ LONG WatchItemIds::Add(HTREEITEM item)
         if (candidate == 0 || candidate == kUnsetItem)
             continue;
         LONG id = static_cast<LONG>(candidate);
-        if (m_items.count(id) != 0)
+        if (!m_items.try_emplace(id, item).second)
             continue;
-        m_items[id] = item;
-        m_ids[item] = id;
+        known->second = id;
         return id;
     }
 }

@@ -323,7 +323,8 @@ public:
 // The host's debug-server object as the trees reach it: the symbol server double behind
 // it, command 200 with 8 making the next scripted variable, command 202 the register
 // object, and the variable services recording "update N deferred write", "withdraw N"
-// (N: the object's place among those made, from 0).
+// (N: the object's place among those made, from 0). With `queueHost` set, the refresh
+// queue and the target's memory access are that host debug server's.
 class CScriptedDebugServer : public CComObjectRootEx<CComSingleThreadModel>,
                              public IOleCommandTarget,
                              public IQelVariableUpdate,
@@ -335,10 +336,14 @@ public:
         COM_INTERFACE_ENTRY(IQelVariableUpdate)
         COM_INTERFACE_ENTRY(IQelTargetState)
         COM_INTERFACE_ENTRY(IQelRefreshWindows)
+        COM_INTERFACE_ENTRY_AGGREGATE(qel_uuidof<IQelRefreshQueue>(), queueHost)
+        COM_INTERFACE_ENTRY_AGGREGATE(qel_uuidof<IQelRefreshQueueState>(), queueHost)
+        COM_INTERFACE_ENTRY_AGGREGATE(qel_uuidof<IQelMemoryAccess>(), queueHost)
         COM_INTERFACE_ENTRY_AGGREGATE_BLIND(symbols)
     END_COM_MAP()
 
     CComPtr<IUnknown> symbols;
+    CComPtr<IUnknown> queueHost;
     CComPtr<CComObject<CScriptedTargetAccess>> access;
     // The scripts of the objects that command 200 makes, in order; empty: the default one.
     std::deque<ScriptedVariableScript> scripts;

@@ -77,6 +77,7 @@ protected:
         QelComAllocCounts now = QelGetComAllocCounts();
         EXPECT_EQ(now.bstrs, baseline_.bstrs);
         EXPECT_EQ(now.safeArrays, baseline_.safeArrays);
+        EXPECT_EQ(now.invalidFrees, baseline_.invalidFrees) << "nothing freed twice";
     }
 
     IUnknown *DebugServer() { return static_cast<IOleCommandTarget *>(server_); }

@@ -1,0 +1,161 @@
+#!/bin/sh
+# qelhostwatchview_test.sh CASE QELHOST DIR: the watch view (libTalvix.so's watch control)
+# as a user works it in qelhost sessions, read from its pixels with `shown`; DIR is the
+# test's own folder, made anew. Prints what is wrong and fails, or passes silently.
+#
+# The independent answers: gdb-multiarch's print/d and print/x of the globals of
+# watch-O0.elf (testdata/elf/watch-format.txt, made by make-watch.sh), the program's
+# symbol indexes and VarEd set as `qelhost query` answers requests 401 and 900.
+set -u
+case=$1 qelhost=$2 dir=$3
+rm -rf "$dir" && mkdir -p "$dir" || exit 1
+export QEL_REGISTRY="$dir/registry"
+tab=$(printf '\t')
+elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
+vared=$(cd "$(dirname "$0")/../testdata/vared" && pwd)
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# session NAME: runs $dir/NAME.script; its output goes to NAME.out and the rows of each of
+# its `shown` to NAME.shown.1, NAME.shown.2, ...; each `host` to NAME.host.1, ...
+session() {
+  "$qelhost" session "$dir/$1.script" > "$dir/$1.out" 2> "$dir/$1.err" || { cat "$dir/$1.err"; fail "session $1 failed"; }
+  awk -v base="$dir/$1" '
+    /^> / { on = ""; if ($2 == "shown" || $2 == "host") { n[$2]++; on = base "." $2 "." n[$2]; printf "" > on }; next }
+    on != "" { print > on }' "$dir/$1.out"
+}
+# typed NAME...: script lines that type each text into the placeholder, as a user does.
+typed() {
+  for text in "$@"; do
+    printf 'click StdQelWatchWin double "<new variable\\>"\ntype StdQelWatchWin %s\nkey StdQelWatchWin RETURN\n' "$text"
+  done
+}
+# names FILE: the rows' names, one a line.
+names() { cut -f3 "$1"; }
+# gdb FORMAT NAME: gdb's answer for a global of watch-O0.elf.
+gdb() { awk -F "$tab" -v f="$1" -v n="$2" '$1 == "watch-O0.elf" && $2 == n && $3 == f { print $4 }' "$elf/watch-format.txt"; }
+# address NAME: the global's address, from gdb's print &NAME.
+address() { gdb addr "$1" | sed 's/.*) \(0x[0-9a-f]*\).*/\1/'; }
+# index PROGRAM NAME: the global's symbol index (request 401, by name in every scope).
+index() { "$qelhost" query "$1" --dbdir "$dir/query" 401 "$2" "*" 2> /dev/null | cut -f9; }
+# check FILE NAME VALUE MARKS: the row NAME of FILE shows VALUE (compared blind to case) and MARKS.
+check() {
+  awk -F "$tab" -v n="$2" -v v="$3" -v m="$4" '$3 == n { found = 1; if (tolower($4) != tolower(v) || $5 != m) bad = 1 }
+    END { exit !found || bad }' "$1" || fail "$(basename "$1"): $2 shows \"$(awk -F "$tab" -v n="$2" '$3 == n { print $4 "\" " $5 }' "$1"), not \"$3\" $4"
+}
+
+case $case in
+WatchesTheGlobalsOfTheWatchProgramAcrossSessions)
+  # One session types globals and a name the program lacks into the placeholder: each
+  # shows gdb's print/d (gdb prints an unsigned global's /d as signed, so those are
+  # checked in hexadecimal only), and after "hexadecimal" (2102) every one gdb's print/x;
+  # a value written into the target shows red at the next stop. A drag moves g_long
+  # before g_int; command 71 with g_float's index (request 401) adds it and 72 takes it
+  # away. "Refresh Period" (dialog 292) at 50 and 200 ms on g_int and g_short gives them
+  # one queue entry with two attachments, and while the target runs a write shows after
+  # 50 ms of the host's refresh clock, not before; with no memory access while running,
+  # g_long's entry gets the holded period alone. "&Save" writes the entries, the one not
+  # found too. A second session on the same workspace gets the entries in their order,
+  # the option and the periods back at the first pattern event; a third, without it,
+  # loads the saved file: the same entries, and loaded again, one duplicate box a line.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  signed="g_int g_short g_long g_llong g_schar g_byte g_char"
+  unsigned="g_uchar g_ushort g_uint g_ulong g_ullong"
+  pc=$(awk '$1 == "pc" { print $2 }' "$elf/watch-O0-frame1.core.gdb.txt")
+  float=$(index "$program" g_float)
+  [ -n "$pc" ] && [ -n "$float" ] && [ -n "$(address g_int)" ] || fail "no oracle answers"
+  {
+    printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\nanswer file cancel\n' "$dir/workspace" "$program" "$program"
+    printf 'target core %s\nexec 70\n' "$elf/watch-O0-frame1.core"
+    typed $signed $unsigned nosuch
+    printf 'shown StdQelWatchWin\nanswer menu 2102\nclick StdQelWatchWin right value g_int\n'
+    printf 'target write %s 78563412\ntarget stop %s\nshown StdQelWatchWin\n' "$(address g_int)" "$pc"
+    printf 'drag StdQelWatchWin g_long g_int\nshown StdQelWatchWin\n'
+    printf 'exec 71 i4:%s -o 1\nshown StdQelWatchWin\nexec 72 i4:%s\nshown StdQelWatchWin\n' "$float" "$float"
+    for name in g_int g_short; do
+      printf 'answer menu 2007\nanswer 292 prop:1045=4:50 prop:1045=5:200 ok\nclick StdQelWatchWin right value %s\n' $name
+    done
+    printf 'host\ntarget run\ntarget write %s 3412\nanimate 49\nshown StdQelWatchWin\n' "$(address g_short)"
+    printf 'animate 1\nshown StdQelWatchWin\ntarget stop %s\ntarget access none\n' "$pc"
+    printf 'answer menu 2007\nanswer 292 prop:1045=4:50 prop:1045=5:200 ok\nclick StdQelWatchWin right value g_long\n'
+    printf 'host\ntarget access fast\nanswer menu 2006\nanswer file %s\nclick StdQelWatchWin right g_int\n' "$dir/saved.wat"
+    printf 'shot StdQelWatchWin %s\nend\n' "$dir/watch.png"
+  } > "$dir/first.script"
+  session first
+  printf '%s\n' $signed $unsigned "nosuch *" "<new variable>" > "$dir/typed"
+  names "$dir/first.shown.1" | cmp -s - "$dir/typed" || fail "the typed entries show as $(names "$dir/first.shown.1" | tr '\n' ' ')"
+  for name in $signed; do check "$dir/first.shown.1" $name "$(gdb d $name)" -; done
+  check "$dir/first.shown.1" "nosuch *" "not found" -
+  for name in $signed $unsigned; do
+    [ $name = g_int ] && continue
+    check "$dir/first.shown.2" $name "$(gdb x $name)" -
+  done
+  check "$dir/first.shown.2" g_int 0x12345678 red,bold
+  printf '%s\n' g_long g_int g_short g_llong g_schar g_byte g_char $unsigned "nosuch *" "<new variable>" > "$dir/dragged"
+  names "$dir/first.shown.3" | cmp -s - "$dir/dragged" || fail "the drag leaves $(names "$dir/first.shown.3" | tr '\n' ' ')"
+  [ "$(names "$dir/first.shown.4" | tail -2 | head -1)" = g_float ] || fail "command 71 added no g_float"
+  names "$dir/first.shown.5" | cmp -s - "$dir/dragged" || fail "command 72 leaves $(names "$dir/first.shown.5" | tr '\n' ' ')"
+  [ "$(cut -d' ' -f1,3- "$dir/first.host.1" | grep '^queue')" = "queue 50 200 2" ] ||
+    fail "two entries of the same periods: $(cat "$dir/first.host.1")"
+  check "$dir/first.shown.6" g_short "$(gdb x g_short)" -
+  check "$dir/first.shown.7" g_short 0x1234 red,bold
+  grep '^queue' "$dir/first.host.2" | cut -d' ' -f1,3- | sort > "$dir/queues"
+  printf 'queue 0 200 1\nqueue 50 200 2\n' | cmp -s - "$dir/queues" || fail "with no access while running: $(cat "$dir/queues")"
+  { printf ';qelvane - watch file\n;Tosk Development Tools\n\n'
+    sed '$d' "$dir/dragged" | sed 's/^g_.*/& (global)/'; } > "$dir/expected.wat"
+  cmp -s "$dir/saved.wat" "$dir/expected.wat" || { diff "$dir/saved.wat" "$dir/expected.wat"; fail "the saved file"; }
+
+  printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\ntarget core %s\nshown StdQelWatchWin\npattern 0 0x68 0x800\nshown StdQelWatchWin\nhost\nend\n' \
+    "$dir/workspace" "$program" "$program" "$elf/watch-O0-frame1.core" > "$dir/second.script"
+  session second
+  [ "$(names "$dir/second.shown.1")" = "<new variable>" ] || fail "entries before the first pattern event"
+  names "$dir/second.shown.2" | cmp -s - "$dir/dragged" || fail "the second session restores $(names "$dir/second.shown.2" | tr '\n' ' ')"
+  for name in $signed $unsigned; do check "$dir/second.shown.2" $name "$(gdb x $name)" -; done
+  grep '^queue' "$dir/second.host.1" | cut -d' ' -f1,3- | sort | cmp -s - "$dir/queues" ||
+    fail "the periods come back as $(cat "$dir/second.host.1")"
+
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nanswer file cancel\ntarget core %s\nexec 70\n' "$program" "$program" \
+      "$elf/watch-O0-frame1.core"
+    printf 'answer menu 2005\nanswer file %s\nclick StdQelWatchWin right "<new variable\\>"\nshown StdQelWatchWin\n' "$dir/saved.wat"
+    printf 'answer menu 2005\nanswer file %s\n' "$dir/saved.wat"
+    sed '1,3d; s/.*/answer msgbox ok/' "$dir/saved.wat"
+    printf 'click StdQelWatchWin right "<new variable\\>"\nshown StdQelWatchWin\ndialogs\nend\n'
+  } > "$dir/third.script"
+  session third
+  names "$dir/third.shown.1" | cmp -s - "$dir/dragged" || fail "the loaded file gives $(names "$dir/third.shown.1" | tr '\n' ' ')"
+  for name in $signed; do check "$dir/third.shown.1" $name "$(gdb d $name)" -; done
+  cmp -s "$dir/third.shown.1" "$dir/third.shown.2" || fail "loading the file again changes the entries"
+  sed '1,3d; s/.*/msgbox\tInput check\t"&" already in Watch window\t0x0/' "$dir/saved.wat" > "$dir/boxes"
+  grep '^msgbox' "$dir/third.out" | cmp -s - "$dir/boxes" || { grep '^msgbox' "$dir/third.out"; fail "the duplicate boxes"; }
+  ;;
+MarksTheVarEdEntriesBold)
+  # vared-valid.elf's globals in the watch view: those of its VarEd set (request 900's
+  # kind 16, by their indexes of request 401) show bold while VarEd is on; the menu's
+  # "&VarEd (RB)" (2020) turns it off and the marks go; command 97 after turning it on
+  # again brings them back.
+  cp "$vared/vared-valid.elf" "$dir/vared-valid.elf" || exit 1
+  program=$dir/vared-valid.elf
+  globals="motor_speed motor_limit pump_level pump_limit fan_step"
+  "$qelhost" query "$program" --dbdir "$dir/query" 900 2> /dev/null | awk -F "$tab" '$2 == "0x10" { print $3 }' > "$dir/set"
+  for name in $globals; do
+    grep -qx "$(index "$program" $name)" "$dir/set" && printf '%s\tbold\n' $name || printf '%s\t-\n' $name
+  done > "$dir/marked"
+  grep -q bold "$dir/marked" && grep -q "$tab-" "$dir/marked" || fail "request 900 gives no VarEd set among $globals"
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 70\n' "$program" "$program"
+    typed $globals
+    printf 'exec 97\nshown StdQelWatchWin\nanswer menu 2020\nclick StdQelWatchWin right motor_speed\nexec 97\n'
+    printf 'shown StdQelWatchWin\nanswer menu 2020\nclick StdQelWatchWin right motor_speed\nexec 97\nshown StdQelWatchWin\nend\n'
+  } > "$dir/vared.script"
+  session vared
+  for n in 1 3; do
+    awk -F "$tab" '$3 != "<new variable>" { print $3 "\t" $5 }' "$dir/vared.shown.$n" | cmp -s - "$dir/marked" ||
+      fail "shown $n marks $(cut -f3,5 "$dir/vared.shown.$n" | tr '\n\t' '  ')"
+  done
+  [ "$(cut -f5 "$dir/vared.shown.2" | sort -u)" = "-" ] || fail "VarEd off leaves marks"
+  ;;
+*)
+  echo "no case $case"; exit 1 ;;
+esac
