@@ -1,5 +1,7 @@
 #include "plainqueries.h"
 
+#include <vector>
+
 namespace qelbench {
 
 namespace {
@@ -49,7 +51,10 @@ const int kRangeLengthColumn = 4;
 
 // $TypeByIndex and $MembersOfStruct.
 const char kTypeByIndex[] = "SELECT * FROM Types WHERE TypeIndex = ?1";
-const int kTypeIdColumn = 2;
+const int kTypeIdColumn = 2, kData1Column = 4;
+// The type description follows a named type, a pointer, an array and a qualifier to
+// the type it stands for, at most this many steps.
+const int kNamed = 1, kPointer = 3, kArray = 4, kQualified = 14, kMostTypeSteps = 64;
 const char kMembersOfStruct[] = "SELECT * FROM Types WHERE TypeID = 11 AND Data_4 = ?1 ORDER BY TypeIndex";
 const int kStructure = 5, kUnion = 6;
 
@@ -151,8 +156,36 @@ int PlainQueries::MembersOfType(int typeIndex)
     });
     if (rows <= 0 || (typeId != kStructure && typeId != kUnion))
         return rows < 0 ? -1 : 0;
+    std::vector<int> memberTypes;
     sqlite3_bind_int(m_membersOfStruct, 1, typeIndex);
-    return StepRows(m_membersOfStruct, m_sink, [](sqlite3_stmt *) { return true; });
+    const int members = StepRows(m_membersOfStruct, m_sink, [&](sqlite3_stmt *row) {
+        memberTypes.push_back(sqlite3_column_int(row, kData1Column));
+        return true;
+    });
+    for (int memberType : memberTypes) {
+        if (!DescribeType(memberType))
+            return -1;
+    }
+    return members;
+}
+
+bool PlainQueries::DescribeType(int typeIndex)
+{
+    for (int step = 0; step < kMostTypeSteps; ++step) {
+        sqlite3_bind_int(m_typeByIndex, 1, typeIndex);
+        int typeId = -1, next = 0;
+        const int rows = StepRows(m_typeByIndex, m_sink, [&](sqlite3_stmt *row) {
+            typeId = sqlite3_column_int(row, kTypeIdColumn);
+            next = sqlite3_column_int(row, kData1Column);
+            return true;
+        });
+        if (rows < 0)
+            return false;
+        if (rows == 0 || (typeId != kNamed && typeId != kPointer && typeId != kArray && typeId != kQualified))
+            return true;
+        typeIndex = next;
+    }
+    return true;
 }
 
 } // namespace qelbench

@@ -31,10 +31,15 @@ public:
     // length is not -1.
     int SourceLineRangesByAddress(int mode, int value);
     // 501 on a structure or union: $TypeByIndex, then $MembersOfStruct, a record per
-    // member. Other kinds of type give none here.
+    // member, each member's type described as the handler describes it: its chain of
+    // $TypeByIndex rows through names, pointers, arrays and qualifiers to the type they
+    // stand for. Other kinds of type give none here.
     int MembersOfType(int typeIndex);
 
 private:
+    // Steps $TypeByIndex from `typeIndex` as the type description does; false on an error.
+    bool DescribeType(int typeIndex);
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_functionByAddress = nullptr;
     sqlite3_stmt *m_sourceFileByAddress = nullptr;

@@ -117,10 +117,12 @@ const IndexDefinition kFunctionIndexes[] = {
 const FieldDefinition kTypeFields[] = {{IDS_DB_TYPEINDEX, L, REQ}, {IDS_DB_MODULINDEX, L, REQ}, {IDS_DB_TYPEID, L, REQ},
                                  {IDS_DB_NAME, T, AZL},     {IDS_DB_DATA_1, L, REQ},     {IDS_DB_DATA_2, L, 0},
                                  {IDS_DB_DATA_3, L, 0},     {IDS_DB_DATA_4, L, 0}};
-// A module read anew deletes its types first.
+// A module read anew deletes its types first. A watch expression asks of each name in
+// it whether it names a type: without the name key each asking reads every type.
 const IndexDefinition kTypeIndexes[] = {{IDS_DB_TYPEINDEXKEY, {IDS_DB_TYPEINDEX}, 1, TRUE, TRUE},
                                   {IDS_DB_DATA_4KEY, {IDS_DB_DATA_4}, 1, FALSE, FALSE},
-                                  {IDS_DB_TYPEMODULKEY, {IDS_DB_MODULINDEX}, 1, FALSE, FALSE}};
+                                  {IDS_DB_TYPEMODULKEY, {IDS_DB_MODULINDEX}, 1, FALSE, FALSE},
+                                  {IDS_DB_TYPENAMEKEY, {IDS_DB_NAME}, 1, FALSE, FALSE, TRUE, AFTER_LOAD}};
 
 const FieldDefinition kSymbolFields[] = {{IDS_DB_SYMBOLINDEX, L, REQ | AUTO}, {IDS_DB_MODULINDEX, L, REQ},
                                    {IDS_DB_SYMBOLID, L, REQ},          {IDS_DB_SCOPEINDEX, L, REQ},
@@ -132,16 +134,19 @@ const FieldDefinition kSymbolFields[] = {{IDS_DB_SYMBOLINDEX, L, REQ | AUTO}, {I
 // function or block), an address (labels, blocks; a block's length in Data_4 bounds the
 // blocks at an address, as a function's does) or a module (a module's symbols, its
 // lifetimes and stack adjustments): without these the table, which grows with every
-// module read, is read whole by each request at a stop. (A key by kind and name would
-// spare the globals in scope their sort, but without statistics the planner then takes
-// it for the parameters of the function at an address too, reading every parameter of
-// the program in name order instead of seeking the function's.)
+// module read, is read whole by each request at a stop. A variable is looked up by its
+// name (a watch expression's names) through the key by kind, name and scope, which
+// leaves Nulls out: the planner takes it only where a name is compared, not for the
+// names that a pattern matches (with it, it would read every parameter of the program
+// in name order to spare a function's parameters their sort). Within a name it keeps
+// the order of the key by kind and scope, so that same-named rows come as they did.
 const IndexDefinition kSymbolIndexes[] = {
     {IDS_DB_SYMBOLINDEXKEY, {IDS_DB_SYMBOLINDEX}, 1, TRUE, TRUE},
     {IDS_DB_SYMBOLSCOPEKEY, {IDS_DB_SYMBOLID, IDS_DB_SCOPEINDEX}, 2, FALSE, FALSE, FALSE, AFTER_LOAD},
     {IDS_DB_SYMBOLADDRESSKEY, {IDS_DB_SYMBOLID, IDS_DB_DATA_2, IDS_DB_DATA_3}, 3, FALSE, FALSE, TRUE, AFTER_LOAD},
     {IDS_DB_SYMBOLLENGTHKEY, {IDS_DB_SYMBOLID, IDS_DB_DATA_4}, 2, FALSE, FALSE, TRUE, AFTER_LOAD},
-    {IDS_DB_SYMBOLMODULKEY, {IDS_DB_MODULINDEX, IDS_DB_SYMBOLID, IDS_DB_SCOPEINDEX}, 3, FALSE, FALSE, FALSE, AFTER_LOAD}};
+    {IDS_DB_SYMBOLMODULKEY, {IDS_DB_MODULINDEX, IDS_DB_SYMBOLID, IDS_DB_SCOPEINDEX}, 3, FALSE, FALSE, FALSE, AFTER_LOAD},
+    {IDS_DB_SYMBOLNAMEKEY, {IDS_DB_SYMBOLID, IDS_DB_NAMESTRING, IDS_DB_SCOPEINDEX}, 3, FALSE, FALSE, TRUE, AFTER_LOAD}};
 
 const FieldDefinition kModulSectionFields[] = {{IDS_DB_MODULINDEX, L, REQ}, {IDS_DB_SECTIONINDEX, L, REQ}};
 // The module of an address is found from its section: without the second key every

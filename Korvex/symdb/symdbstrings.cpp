@@ -493,6 +493,8 @@ const QEL_STRING_ENTRY g_SymdbStrings[] = {
     {2096, "ModulNameKey"},
     {2097, "SourceFileNameKey"},
     {2098, "SourceFileModulKey"},
+    {2099, "TypeNameKey"},
+    {2100, "SymbolNameKey"},
 };
 
 const size_t g_SymdbStringCount = sizeof g_SymdbStrings / sizeof g_SymdbStrings[0];

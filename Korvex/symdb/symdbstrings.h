@@ -182,6 +182,8 @@ enum : UINT {
     IDS_DB_MODULNAMEKEY = 2096,
     IDS_DB_SOURCEFILENAMEKEY = 2097,
     IDS_DB_SOURCEFILEMODULKEY = 2098,
+    IDS_DB_TYPENAMEKEY = 2099,
+    IDS_DB_SYMBOLNAMEKEY = 2100,
 };
 
 // The entries, for the module's resource table. Both are constant data, there before

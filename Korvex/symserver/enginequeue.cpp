@@ -8,19 +8,44 @@
 
 #include <atlbase.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 // A thread that waits for its synchronous request. The record lives on the waiting
 // thread's stack; the request points to it until the request is finished or removed,
-// both under the queue lock, so nobody touches it after its thread has gone on.
+// both under the queue lock, so nobody touches it after its thread has gone on. The
+// waiter may look at bFinished without the lock while it stays awake.
 struct CSymbolRequestWaiter {
-    BOOL bFinished = FALSE;
+    std::atomic<BOOL> bFinished{FALSE};
     BOOL bRemoved = FALSE; // the request went before it was finished
 };
 
 namespace {
 
 const int kIdAfterLast = 0x7FFFFFFF;
+
+// How long a synchronous caller, and the worker after a request, stay awake for what
+// they wait for before they sleep. A thread that sleeps on an idle machine is woken
+// only once its processor has left its sleep state, which took 50 to 100 us here, many
+// times a short request (a function by its address); the requests of a stop come one
+// after another. Awake, the thread yields its processor at each look, so that on a
+// busy machine the thread it waits for, or any other, runs meanwhile.
+const auto kCallerAwake = std::chrono::microseconds(200);
+const auto kWorkerAwake = std::chrono::microseconds(200);
+
+// Whether `done()` comes within `limit`, looking while yielding the processor.
+template <class Done>
+bool AwakeFor(std::chrono::microseconds limit, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // The stop request that Stop waits for: nobody but the worker may take it away, or Stop
 // would wait for a thread that never ends.
@@ -101,7 +126,10 @@ int CSymbolEngine::Queue(CSymbolRequest *copy, CSymbolRequest &caller, BOOL inte
     m_bWake = TRUE;
     m_Wake.notify_one();
     ++m_nWaiting;
-    m_SyncDone.wait(hold, [&waiter] { return waiter.bFinished; });
+    hold.unlock();
+    AwakeFor(kCallerAwake, [&waiter] { return waiter.bFinished.load(std::memory_order_acquire); });
+    hold.lock();
+    m_SyncDone.wait(hold, [&waiter] { return waiter.bFinished.load(); });
     // Stop lets the engine go only once every woken caller has left it.
     if (--m_nWaiting == 0)
         m_WaitersGone.notify_all();
@@ -254,8 +282,13 @@ void CSymbolEngine::RunWorker()
         m_bWake = FALSE;
         CSymbolRequest *request = TakeNextRequest();
         if (request == nullptr) {
+            // The next request of a stop often follows at once.
+            hold.unlock();
+            AwakeFor(kWorkerAwake, [this] { return m_bWake.load(std::memory_order_acquire); });
+            hold.lock();
             SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
-            bool woken = m_Wake.wait_for(hold, std::chrono::milliseconds(m_nIdleWaitMs), [this] { return m_bWake; });
+            bool woken =
+                m_Wake.wait_for(hold, std::chrono::milliseconds(m_nIdleWaitMs), [this] { return m_bWake.load(); });
             hold.unlock();
             if (woken)
                 SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);

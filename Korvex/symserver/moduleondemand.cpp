@@ -108,20 +108,30 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
 {
     if (CurrentReader == nullptr || NextModulToRead < 1)
         return;
+    const BOOL remember = !m_Transactions.empty() && mode.vt == VT_I4 && value.vt == VT_I4;
+    const std::pair<LONG, LONG> address(remember ? mode.lVal : 0, remember ? value.lVal : 0);
+    if (remember && m_ReadAddresses.count(address))
+        return;
     const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
     if (moduls.empty())
         return;
     // Where no function tells which of the section's modules holds the address, each
     // of them may have a line at or before it: all are read, or the line found could be
     // another module's whose range does not hold the address.
+    BOOL allRead = TRUE;
     if (const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value)) {
+        allRead = holder->analyzed;
         if (!holder->analyzed)
             ReadModul(*this, holder->index);
-        return;
+    } else {
+        for (const ModulOfSection &modul : moduls) {
+            allRead = allRead && modul.analyzed;
+            if (!modul.analyzed)
+                ReadModul(*this, modul.index);
+        }
     }
-    for (const ModulOfSection &modul : moduls)
-        if (!modul.analyzed)
-            ReadModul(*this, modul.index);
+    if (remember && allRead)
+        m_ReadAddressesFound.insert(address);
 }
 
 CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value)

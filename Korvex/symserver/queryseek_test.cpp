@@ -1,11 +1,13 @@
 // The bounds that the translation adds to the containment tests of the stored queries
 // (so that an index seeks their rows), the equalities that it writes for "In" a
-// subquery of one aggregate row and the IN lists that it writes for equalities joined
-// by OR change no answer: on every firmware program, with
-// every module read and rows added that hold Nulls or lie at the top of the address
-// space, each stored query that gets a bound answers with the same rows, in the same
-// order, as its text without the bounds, at the edges of every function, block and
-// section.
+// subquery of one aggregate row, the IN lists that it writes for equalities joined by
+// OR and the EXISTS that it writes for an IN of constants change no answer: on every
+// firmware program, with every module read and rows added that hold Nulls or lie at
+// the top of the address space, each stored query that gets one answers with the same
+// rows, in the same order, as its text without them, at the edges of every function,
+// block and section. The form of a query for patterns without wildcards answers as its
+// LIKEs do, for the names that the program holds, in other case and in none, with
+// same-named rows whose row order is not their scope's order and rows of no name.
 #include "queryoracletesting.h"
 
 #include <jetlike.h>
@@ -63,6 +65,21 @@ std::string WithoutSingleRowEqualities(const std::string &sql)
     return std::regex_replace(sql, equality, "IN$1(SELECT $2(");
 }
 
+// The statement with each "EXISTS (SELECT 1 FROM (S) AS "qel.in" WHERE "qel.in"."C" = X)"
+// that the translation wrote for an IN of constants written back as "X IN (S)".
+std::string WithoutConstantIns(std::string sql)
+{
+    const std::string head = "EXISTS (SELECT 1 FROM (", alias = " AS \"qel.in\" WHERE \"qel.in\".";
+    for (size_t at; (at = sql.find(head)) != std::string::npos;) {
+        const size_t list = at + head.size() - 1, listEnd = Closing(sql, list);
+        const size_t compared = sql.find("\" = ", listEnd + 1 + alias.size() + 1) + 4;
+        const size_t end = Closing(sql, at + 7);
+        sql = sql.substr(0, at) + sql.substr(compared, end - compared) + " IN " + sql.substr(list, listEnd + 1 - list) +
+              sql.substr(end + 1);
+    }
+    return sql;
+}
+
 // The statement with each "(C IN (1, 2))" that the translation wrote (its lists have a
 // blank after each comma, the stored texts' none) written back as "(C = 1 OR C = 2)".
 std::string WithoutInLists(const std::string &sql)
@@ -94,6 +111,18 @@ struct RawDatabase {
 
     void Exec(const std::string &sql) { EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
 
+    // The first column of every row, as text.
+    std::vector<std::string> Texts(const std::string &sql)
+    {
+        std::vector<std::string> texts;
+        sqlite3_stmt *statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            texts.push_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return texts;
+    }
+
     // The first column of every row.
     std::vector<LONG> Numbers(const std::string &sql)
     {
@@ -106,16 +135,18 @@ struct RawDatabase {
         return numbers;
     }
 
-    // Every row as text, Null as "Null"; `values` bound in order, nullopt as Null.
+    // Every row as text, Null as "Null"; `values` bound in order, nullopt as Null, the
+    // texts from `texts` (or "*").
     std::vector<std::string> Rows(const std::string &sql, const std::vector<std::optional<LONG>> &values,
-                                  const std::vector<short> &types)
+                                  const std::vector<short> &types, const std::vector<std::string> &texts = {})
     {
         std::vector<std::string> rows;
         sqlite3_stmt *statement = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
         for (size_t i = 0; i < values.size(); ++i) {
             if (types[i] == dbText)
-                sqlite3_bind_text(statement, static_cast<int>(i + 1), "*", -1, SQLITE_STATIC);
+                sqlite3_bind_text(statement, static_cast<int>(i + 1), i < texts.size() ? texts[i].c_str() : "*", -1,
+                                  SQLITE_TRANSIENT);
             else if (values[i])
                 sqlite3_bind_int64(statement, static_cast<int>(i + 1), *values[i]);
         }
@@ -134,7 +165,23 @@ struct RawDatabase {
     sqlite3 *db = nullptr;
 };
 
-class QuerySeekTest : public QueryOracleTest {};
+class QuerySeekTest : public QueryOracleTest {
+protected:
+    // Runs `body` in a request that then fails, and checks that it failed.
+    void FailAfter(std::function<void(CSymbolEngine &)> body)
+    {
+        m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
+            body(*m_engine);
+            ThrowQeldbException(3000, "test", "the request fails after reading the module");
+        });
+        CSymbolRequest request(RequesterSynchronous);
+        request.m_nCode = kProbe;
+        std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
+        m_engine->SetHandler(kProbe, nullptr);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_NE(failed->m_nStatus, 0);
+    }
+};
 
 TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
 {
@@ -166,6 +213,16 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
         raw.Exec("INSERT INTO Symbols(ModulIndex, SymbolID, ScopeIndex, Name, NameString, Data_1, Data_2, Data_3,"
                  " Data_4) SELECT 1, 8, 4, '', '', 0, 1, MIN(AddressValue) + 2, 65536 FROM Functions"
                  " WHERE AddressMode = 1");
+        // Names that the program holds twice, the second written after the first but in
+        // a scope that comes before it; names in other case; rows without a name.
+        raw.Exec("INSERT INTO Symbols(ModulIndex, SymbolID, ScopeIndex, Name, NameString, Data_1, Data_2, Data_3)"
+                 " SELECT ModulIndex, SymbolID, ScopeIndex - 100000, Name, NameString, Data_1, Data_2, Data_3"
+                 " FROM Symbols WHERE SymbolID IN (3, 4, 5, 6, 7, 9, 13, 14) AND SymbolIndex % 3 = 0");
+        raw.Exec("INSERT INTO Symbols(ModulIndex, SymbolID, ScopeIndex, Name, NameString, Data_1, Data_2, Data_3)"
+                 " SELECT ModulIndex, SymbolID, ScopeIndex, UPPER(Name), UPPER(Name), Data_1, Data_2, Data_3"
+                 " FROM Symbols WHERE SymbolID IN (3, 5, 13) AND SymbolIndex % 7 = 0");
+        raw.Exec("INSERT INTO Symbols(ModulIndex, SymbolID, ScopeIndex, Name, NameString, Data_1)"
+                 " VALUES(1, 5, 1, NULL, NULL, 0), (1, 3, 1, NULL, NULL, 0), (1, 13, 1, NULL, NULL, 0)");
 
         std::vector<std::optional<LONG>> addresses = {std::nullopt, 0, -1, -16, LONG_MAX, LONG_MIN, 2147483632};
         const std::vector<LONG> edges = raw.Numbers(
@@ -209,10 +266,51 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
             return false;
         };
 
-        int bounded = 0, singleRow = 0, intervals = 0, inLists = 0;
+        // Names to look for: the program's, in other case, none that it holds, no name.
+        std::vector<std::string> names = raw.Texts(
+            "SELECT NameString FROM Symbols WHERE SymbolID IN (3, 4, 5, 6, 7, 9, 13, 14) AND NameString IS NOT NULL"
+            " AND SymbolIndex % 17 = 0 UNION SELECT Name FROM Moduls UNION SELECT Name FROM Sections"
+            " UNION SELECT NameString FROM Functions WHERE FunctionIndex % 13 = 0");
+        for (size_t i = 0, count = names.size(); i < count; i += 5)
+            names.push_back(qeldao::FoldName(names[i]));
+        names.insert(names.end(), {"", "no_such_name", "a_b"});
+        const std::vector<std::string> paths = raw.Texts("SELECT Name FROM SourceFiles UNION SELECT EntryInFile FROM"
+                                                         " SourceFiles UNION SELECT 'no/such/file.c'");
+
+        int bounded = 0, singleRow = 0, intervals = 0, inLists = 0, constantIns = 0, literalForms = 0;
         for (const auto &[folded, query] : queries) {
             const qeldao::TranslatedQuery translated = qeldao::TranslateJetSql(query.second, query.first, catalog, "test");
-            const std::string plain = WithoutInLists(WithoutSingleRowEqualities(WithoutBounds(translated.sql)));
+            std::vector<short> types;
+            for (const qeldao::JetParameter &parameter : translated.parameters)
+                types.push_back(parameter.type);
+            // Each set of its patterns written as equalities, those not in it matching all.
+            const size_t patterns = translated.likePatterns.size();
+            literalForms += patterns != 0 ? 1 : 0;
+            for (size_t set = 1; set < (size_t(1) << patterns); ++set) {
+                std::vector<std::string> literal;
+                for (size_t k = 0; k < patterns; ++k)
+                    if (set & (size_t(1) << k))
+                        literal.push_back(translated.parameters[translated.likePatterns[k]].name);
+                const std::string sql =
+                    qeldao::TranslateJetSql(query.second, query.first, catalog, "test", literal).sql;
+                const std::vector<std::optional<LONG>> numbers(translated.parameters.size(), 1);
+                for (size_t c = 0; c < names.size(); ++c) {
+                    std::vector<std::string> texts;
+                    for (size_t p = 0; p < translated.parameters.size(); ++p) {
+                        const std::string name = translated.parameters[p].name;
+                        const bool path = qeldao::FoldName(name) == qeldao::FoldName("_Path");
+                        const bool written = std::find(literal.begin(), literal.end(), name) != literal.end();
+                        const bool pattern = std::find(translated.likePatterns.begin(), translated.likePatterns.end(),
+                                                       p) != translated.likePatterns.end();
+                        texts.push_back(pattern && !written ? "*" : path ? paths[c % paths.size()] : names[c]);
+                    }
+                    ASSERT_EQ(raw.Rows(sql, numbers, types, texts), raw.Rows(translated.sql, numbers, types, texts))
+                        << query.first << " name " << names[c];
+                }
+            }
+            const std::string plain =
+                WithoutInLists(WithoutSingleRowEqualities(WithoutBounds(WithoutConstantIns(translated.sql))));
+            constantIns += plain != WithoutInLists(WithoutSingleRowEqualities(WithoutBounds(translated.sql))) ? 1 : 0;
             inLists += plain != WithoutSingleRowEqualities(WithoutBounds(translated.sql)) ? 1 : 0;
             const bool hasBound = translated.sql.find(kBoundMarker) != std::string::npos ||
                                   translated.sql.find(kIntervalMarker) != std::string::npos;
@@ -221,10 +319,8 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
                 continue;
             bounded += hasBound ? 1 : 0;
             singleRow += WithoutSingleRowEqualities(WithoutBounds(translated.sql)) != WithoutBounds(translated.sql) ? 1 : 0;
-            std::vector<short> types;
             std::vector<const std::vector<LONG> *> lists;
             for (const qeldao::JetParameter &parameter : translated.parameters) {
-                types.push_back(parameter.type);
                 const std::string name = qeldao::FoldName(parameter.name);
                 lists.push_back(name == qeldao::FoldName("_ModulIndex")   ? &modulIndexes
                                 : name == qeldao::FoldName("_BlockIndex") ? &blocks
@@ -250,6 +346,8 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
         EXPECT_GE(singleRow, 4) << "the stored queries that ask In a minimum or maximum";
         EXPECT_GE(intervals, 6) << "the stored queries that test containment of a parameter";
         EXPECT_GE(inLists, 2) << "the stored queries whose names in scope are of one of some kinds";
+        EXPECT_GE(constantIns, 1) << "the stored queries that ask whether a name is a global's";
+        EXPECT_GE(literalForms, 10) << "the stored queries that look a name up by a pattern";
         m_client.reset();
     }
 }
@@ -270,25 +368,54 @@ TEST_F(QuerySeekTest, AModulReadByARequestThatFailsIsReadAgain)
     ASSERT_FALSE(moduls.front().analyzed);
 
     BOOL readFirst = TRUE, readThen = FALSE;
-    m_engine->SetHandler(kProbe, [&](CSymbolRequest &) {
-        readFirst = m_engine->EnsureModulByIndex(modul);
-        readThen = m_engine->EnsureModulByIndex(modul) && m_engine->EnsureModulByIndex(modul);
-        ThrowQeldbException(3000, "test", "the request fails after reading the module");
+    FailAfter([&](CSymbolEngine &engine) {
+        readFirst = engine.EnsureModulByIndex(modul);
+        readThen = engine.EnsureModulByIndex(modul) && engine.EnsureModulByIndex(modul);
     });
-    CSymbolRequest request(RequesterSynchronous);
-    request.m_nCode = kProbe;
-    std::unique_ptr<CSymbolRequest> failed(m_engine->TakeRequest(m_engine->Submit(request), 500));
-    ASSERT_NE(failed, nullptr);
-    EXPECT_NE(failed->m_nStatus, 0);
     EXPECT_FALSE(readFirst);
     EXPECT_TRUE(readThen);
-    m_engine->SetHandler(kProbe, nullptr);
 
     EXPECT_FALSE(Moduls().front().analyzed);
     BOOL readAgain = TRUE;
     OnWorker([&](CSymbolEngine &engine) { readAgain = engine.EnsureModulByIndex(modul); });
     EXPECT_FALSE(readAgain) << "the module is read again";
     EXPECT_TRUE(Moduls().front().analyzed);
+}
+
+} // namespace
+
+namespace {
+
+// The modules that a request finds read at an address are taken as read by the requests
+// after it, but not those that a request that then fails read itself: its rollback made
+// them unread again, and the next request at that address reads them.
+TEST_F(QuerySeekTest, AModulReadAtAnAddressByARequestThatFailsIsReadAgain)
+{
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    LONG address = 0, modul = 0;
+    OnWorker([&](CSymbolEngine &engine) {
+        CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
+        functions.Open();
+        address = functions.m_AddressValue;
+        modul = std::labs(functions.m_Scope);
+    });
+    auto analyzed = [&] {
+        for (const ModulRow &row : Moduls())
+            if (row.index == modul)
+                return row.analyzed;
+        return FALSE;
+    };
+    ASSERT_FALSE(analyzed());
+    const CdbVariant mode(1L), value(address);
+
+    FailAfter([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulAt(mode, value); // finds it read now
+    });
+    EXPECT_FALSE(analyzed());
+
+    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulAt(mode, value); });
+    EXPECT_TRUE(analyzed()) << "the module at the address is read again";
 }
 
 } // namespace

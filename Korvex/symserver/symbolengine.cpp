@@ -155,6 +155,8 @@ void CSymbolEngine::FreeVariableCaches()
     StaticsCache = nullptr;
     delete GlobalsCache;
     GlobalsCache = nullptr;
+    m_ReadAddresses.clear();
+    m_ReadAddressesFound.clear();
 }
 
 CQelDatabase *CSymbolEngine::GetProgramDatabase() const

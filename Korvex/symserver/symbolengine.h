@@ -33,6 +33,7 @@
 
 #include "symbolrequest.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -379,7 +380,7 @@ private:
     std::condition_variable_any m_SyncDone; // a synchronous request finished or went
     int m_nWaiting;                          // synchronous callers inside Submit
     std::condition_variable_any m_WaitersGone;
-    BOOL m_bWake;
+    std::atomic<BOOL> m_bWake; // also read without the lock by a worker that stays awake
     BOOL m_bStopped;
     BOOL m_bWorkerEnded;
     BOOL m_bLeftToWorker;  // Destroy was called on the worker, which frees the engine
@@ -401,6 +402,14 @@ private:
     // leaves no module taken as read that its rollback took out again.
     std::set<LONG> m_ReadModuls;
     CQelDatabase *m_pReadModulsOf = nullptr;
+    // The addresses (mode, value) whose modules EnsureModulAt found read, so that the
+    // requests of each stop (lines, locals, variables, location, breakpoint of one
+    // address) ask it once. A module once read stays read in its database, so these are
+    // kept across requests and forgotten with the program (FreeVariableCaches); those
+    // that the running requests found join them only as the outermost request's
+    // transaction is committed, so that a read that is rolled back leaves none behind.
+    std::set<std::pair<LONG, LONG>> m_ReadAddresses, m_ReadAddressesFound;
+    void KeepReadAddresses();
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
     CQelDatabase *m_pStoredQueriesOf;

@@ -149,6 +149,18 @@ TEST_F(QueryDefTest, LikeUsesJetsWildcards)
     EXPECT_EQ(SectionsLike("?ata*"), Texts({"data_b"}));
     EXPECT_EQ(SectionsLike("[a-c]*"), Texts({"code_a", "axb"}));
     EXPECT_EQ(SectionsLike("CODE_A"), Texts({"code_a"}));
+    EXPECT_EQ(SectionsLike("code_a "), Texts()); // every character counts
+    // A recordset run again with a pattern of the other kind answers by that pattern.
+    CdbQueryDef q = m_db.QueryDefs["SectionByName"];
+    q.SetParamValue("_Name", CdbVariant("HIGH"));
+    CdbRecordset rs = q.OpenRecordset(dbOpenSnapshot);
+    EXPECT_EQ(TextOf(rs.GetField("Name")), "high");
+    q.SetParamValue("_Name", CdbVariant("*a*"));
+    rs.Requery();
+    EXPECT_EQ(Column(rs, "Name"), Texts({"code_a", "data_b", "axb"}));
+    q.SetParamValue("_Name", CdbVariant("Axb"));
+    rs.Requery();
+    EXPECT_EQ(Column(rs, "Name"), Texts({"axb"}));
 }
 
 TEST_F(QueryDefTest, EqualityOnTextIsBlindToCase)

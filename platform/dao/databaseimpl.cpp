@@ -316,6 +316,7 @@ void DatabaseImpl::CheckPages(const char *source)
 void DatabaseImpl::LoadDefinitions(const char *source)
 {
     InternalScope internal(m_internal);
+    ++m_schemaGeneration;
     m_tables.clear();
     m_queries.clear();
     auto foreign = [&]() { ThrowJet(source, JET_UNRECOGNIZED_FORMAT, m_path); };
@@ -438,6 +439,8 @@ void DatabaseImpl::Close()
     m_children.clear();
     m_watchers.clear();
     m_statements->Close();
+    m_begin = Statement();
+    m_commit = Statement();
     if (!m_readOnly && !sqlite3_get_autocommit(m_db)) {
         // What closing rolls back keeps its auto numbers taken.
         InternalScope internal(m_internal);
@@ -616,6 +619,7 @@ void DatabaseImpl::AppendTable(TableSchema schema, const char *source)
     }
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
+    ++m_schemaGeneration;
 }
 
 void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
@@ -688,6 +692,7 @@ void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
     // Recordsets open on the table keep the definition they were opened with.
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
+    ++m_schemaGeneration;
 }
 
 void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, const char *source)
@@ -822,12 +827,33 @@ void DatabaseImpl::ForgetCounts()
     }
 }
 
+void DatabaseImpl::ExecKept(Statement &kept, const char *sql, const char *source)
+{
+    Handle(source);
+    InternalScope internal(m_internal);
+    if (!kept)
+        kept = PrepareInternal(sql, source);
+    sqlite3_stmt *statement = kept.get();
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        struct Reset {
+            sqlite3_stmt *s;
+            ~Reset() { sqlite3_reset(s); }
+        } reset{statement};
+        Fail(rc, source);
+    }
+    sqlite3_reset(statement);
+}
+
 void DatabaseImpl::BeginTrans(const char *source)
 {
     Handle(source);
     if (m_depth >= kMaxTransactions)
         ThrowJet(source, JET_TOO_MANY_TRANSACTIONS);
-    ExecInternal(m_depth == 0 ? std::string("BEGIN") : "SAVEPOINT qel_" + std::to_string(m_depth), source);
+    if (m_depth == 0)
+        ExecKept(m_begin, "BEGIN", source);
+    else
+        ExecInternal("SAVEPOINT qel_" + std::to_string(m_depth), source);
     ++m_depth;
 }
 
@@ -847,9 +873,12 @@ void DatabaseImpl::CommitTrans(const char *source)
                  "The transaction was rolled back after an earlier error; nothing was committed.");
     }
     try {
-        if (m_depth == 1)
+        if (m_depth == 1) {
             MarkAutoNumbers(source);
-        ExecInternal(m_depth == 1 ? std::string("COMMIT") : "RELEASE qel_" + std::to_string(m_depth - 1), source);
+            ExecKept(m_commit, "COMMIT", source);
+        } else {
+            ExecInternal("RELEASE qel_" + std::to_string(m_depth - 1), source);
+        }
     } catch (...) {
         if (sqlite3_get_autocommit(m_db))
             m_depth = 0;

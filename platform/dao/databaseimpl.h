@@ -87,6 +87,9 @@ public:
     std::shared_ptr<const TableSchema> FindTable(std::string_view name) const;
     bool FindQuery(std::string_view name, std::string *storedName, std::string *sql) const;
     const QueryCatalog &Catalog() const { return m_catalog; }
+    // Changes whenever the definitions of the tables may have changed, so that what was
+    // worked out from them can be known to be stale.
+    uint64_t SchemaGeneration() const { return m_schemaGeneration; }
     void AppendTable(TableSchema schema, const char *source);
     // Adds `index` (its fields by name) to the table of that name, which holds rows
     // already; neither primary nor required, since those would change what the table's
@@ -127,6 +130,9 @@ private:
     void Connect(bool exclusive, const char *source);
     void Tune(const char *source);
     void ExecInternal(const std::string &sql, const char *source);
+    // Runs one of the engine's statements that every request runs (the outermost
+    // transaction's begin and commit), prepared once into `kept`.
+    void ExecKept(Statement &kept, const char *sql, const char *source);
     // One of the engine's own statements, prepared anew; run it inside InternalScope.
     Statement PrepareInternal(const std::string &sql, const char *source);
     void CreateCatalog(const std::string &password, const char *source);
@@ -164,6 +170,8 @@ private:
     std::vector<ChangeWatcher *> m_watchers;
     QueryCatalog m_catalog;
     std::shared_ptr<StatementCache> m_statements = std::make_shared<StatementCache>();
+    Statement m_begin, m_commit;
+    uint64_t m_schemaGeneration = 0;
 };
 
 } // namespace qeldao

@@ -4,7 +4,9 @@
 #include "jeterror.h"
 #include "jetnames.h"
 #include "jetsqlbounds.h"
+#include "jetsqlconstantins.h"
 #include "jetsqlinlists.h"
+#include "jetsqllikes.h"
 #include "jetsqlsinglerow.h"
 #include "jetsqltokens.h"
 
@@ -50,7 +52,14 @@ struct SelectShape {
 
 class Translator {
 public:
-    Translator(const QueryCatalog &catalog, const char *source) : m_catalog(catalog), m_source(source) {}
+    // The LIKEs of the parameters named in `literalPatterns` are written for patterns
+    // without wildcards.
+    Translator(const QueryCatalog &catalog, const char *source, const std::vector<std::string> &literalPatterns)
+        : m_catalog(catalog), m_source(source)
+    {
+        for (const std::string &name : literalPatterns)
+            m_literalPatterns.insert(FoldName(name));
+    }
 
     TranslatedQuery Run(std::string_view sql, std::string_view queryName)
     {
@@ -78,6 +87,8 @@ public:
             result.baseTable = shape.baseTable;
         }
         result.parameters = m_parameters;
+        for (const std::string &name : m_likePatternNames)
+            result.likePatterns.push_back(m_index.at(name));
         return result;
     }
 
@@ -348,11 +359,15 @@ private:
         return out;
     }
 
+    // The tokens from `from` to `to`, a blank between two that would run into one.
     std::string SpanText(const std::vector<SqlToken> &tokens, size_t first, size_t from, size_t to)
     {
         std::string out;
-        for (size_t k = from; k <= to; ++k)
+        for (size_t k = from; k <= to; ++k) {
+            if (k > from && tokens[k - 1].kind != SqlToken::Symbol && tokens[k].kind != SqlToken::Symbol)
+                out += ' ';
             out += TokenText(tokens, first, k);
+        }
         return out;
     }
 
@@ -390,6 +405,24 @@ private:
         return text + "))";
     }
 
+    // "X = p" (jetsqllikes.h).
+    std::string LiteralLikeText(const std::vector<SqlToken> &tokens, size_t first, const LiteralLike &like)
+    {
+        size_t k = like.pattern;
+        return "(" + SpanText(tokens, first, like.columnFirst, like.columnLast) + " = " + TokenText(tokens, first, k) +
+               ")";
+    }
+
+    // "EXISTS (SELECT 1 FROM (SELECT C ...) AS "qel.in" WHERE "qel.in".C = X)"
+    // (jetsqlconstantins.h); the alias holds a '.', which no Jet name can.
+    std::string ConstantInText(const std::vector<SqlToken> &tokens, size_t first, size_t column, const ConstantIn &in)
+    {
+        const std::string alias = QuoteName("qel.in");
+        return "EXISTS (SELECT 1 FROM " + SpanText(tokens, first, in.open, in.close) + " AS " + alias + " WHERE " +
+               alias + "." + QuoteName(tokens[in.listColumn].text) + " = " +
+               SpanText(tokens, first, column, in.columnLast) + ")";
+    }
+
     // Whether tokens first to last are one parameter or number, the same for every row.
     bool IsConstant(const std::vector<SqlToken> &tokens, size_t first, size_t last) const
     {
@@ -413,6 +446,14 @@ private:
         const std::map<size_t, RangeBound> bounds = FindRangeBounds(tokens, first, m_catalog);
         const std::set<size_t> singleRowIns = FindSingleRowIns(tokens, first);
         const std::map<size_t, InList> inLists = FindInLists(tokens, first);
+        const std::map<size_t, LiteralLike> likes =
+            FindLiteralLikes(tokens, first, [this](const std::string &name) { return IsParameter(name); });
+        for (const auto &[at, like] : likes)
+            m_likePatternNames.insert(FoldName(tokens[like.pattern].text));
+        const std::map<size_t, ConstantIn> constantIns = FindConstantIns(tokens, first, [this](const SqlToken &name) {
+            std::string storedName, storedSql;
+            return !IsParameter(name.text) && !m_catalog.findQuery(name.text, &storedName, &storedSql);
+        });
         for (size_t k = first; k < n; ++k) {
             const SqlToken &token = tokens[k];
             out += sql.substr(previousEnd, token.begin - previousEnd);
@@ -420,6 +461,20 @@ private:
             if (inList != inLists.end()) {
                 out += InListText(tokens, first, inList->second);
                 k = inList->second.close;
+                previousEnd = tokens[k].end;
+                continue;
+            }
+            auto constantIn = constantIns.find(k);
+            if (constantIn != constantIns.end()) {
+                out += ConstantInText(tokens, first, k, constantIn->second);
+                k = constantIn->second.close;
+                previousEnd = tokens[k].end;
+                continue;
+            }
+            auto like = likes.find(k);
+            if (like != likes.end() && m_literalPatterns.count(FoldName(tokens[like->second.pattern].text))) {
+                out += LiteralLikeText(tokens, first, like->second);
+                k = like->second.pattern;
                 previousEnd = tokens[k].end;
                 continue;
             }
@@ -444,6 +499,8 @@ private:
 
     const QueryCatalog &m_catalog;
     const char *m_source;
+    std::set<std::string> m_literalPatterns;  // folded
+    std::set<std::string> m_likePatternNames; // folded
     std::vector<JetParameter> m_parameters;
     std::unordered_map<std::string, size_t> m_index;
     std::vector<std::pair<std::string, std::string>> m_ctes;
@@ -454,9 +511,9 @@ private:
 } // namespace
 
 TranslatedQuery TranslateJetSql(std::string_view jetSql, std::string_view queryName, const QueryCatalog &catalog,
-                                const char *source)
+                                const char *source, const std::vector<std::string> &literalPatterns)
 {
-    return Translator(catalog, source).Run(jetSql, queryName);
+    return Translator(catalog, source, literalPatterns).Run(jetSql, queryName);
 }
 
 } // namespace qeldao

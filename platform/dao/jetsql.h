@@ -20,6 +20,12 @@
 //   makes it a seek on an index of A (jetsqlbounds.h): for a parameter E one that the
 //   few rows before E bound, whatever the longest row; the rows are the same.
 // - "(C = 1 OR C = 2)" becomes "(C IN (1, 2))" (jetsqlinlists.h); the rows are the same.
+// - "X IN (SELECT C FROM T WHERE ...)" of constants, where it only decides whether a row
+//   is taken, is asked of each row as an EXISTS (jetsqlconstantins.h); the rows are the
+//   same.
+// - For runs in which patterns hold no wildcard, the statement may be translated with
+//   "X LIKE [p]" written "X = p" for those patterns, which an index of X serves
+//   (jetsqllikes.h); it answers as the LIKE does for such patterns.
 // - A final ';' goes; text after it is an error, as in Jet.
 // LIKE stays: the engine's LIKE function is Jet's (jetlike.h).
 #pragma once
@@ -43,6 +49,8 @@ struct TranslatedQuery {
     std::string keyedSql;
     std::string baseTable;
     std::vector<JetParameter> parameters; // parameter i is "?(i+1)"
+    // The parameters that are patterns of a LIKE that may be written "X = p".
+    std::vector<size_t> likePatterns;
 };
 
 struct QueryCatalog {
@@ -53,8 +61,9 @@ struct QueryCatalog {
 };
 
 // Errors are raised from `source`. `queryName` is the stored query being translated,
-// or empty for a text that is no stored query.
+// or empty for a text that is no stored query. The LIKEs of the parameters named in
+// `literalPatterns` (of likePatterns) are written "X = p".
 TranslatedQuery TranslateJetSql(std::string_view jetSql, std::string_view queryName, const QueryCatalog &catalog,
-                                const char *source);
+                                const char *source, const std::vector<std::string> &literalPatterns = {});
 
 } // namespace qeldao

@@ -35,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     catalog.isTable = [](std::string_view name) { return qeldao::SameName(name, "T"); };
     try {
-        qeldao::TranslateJetSql(parts[0], std::string_view(), catalog, "DAO.QueryDef");
+        const qeldao::TranslatedQuery plain = qeldao::TranslateJetSql(parts[0], std::string_view(), catalog, "DAO.QueryDef");
+        // The same with every pattern that may be written as an equality written so.
+        std::vector<std::string> literal;
+        for (size_t i : plain.likePatterns)
+            literal.push_back(plain.parameters.at(i).name);
+        if (!literal.empty())
+            qeldao::TranslateJetSql(parts[0], std::string_view(), catalog, "DAO.QueryDef", literal);
     } catch (const CdbException &) {
     }
     if (parts.size() > 1)

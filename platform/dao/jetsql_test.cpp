@@ -135,6 +135,67 @@ TEST_F(JetSqlTest, APlainSelectOfOneTableHasAKeyedForm)
     EXPECT_TRUE(Translate("SELECT * FROM Q").keyedSql.empty());
 }
 
+TEST_F(JetSqlTest, ALikeOfAParameterInASelectOfOneTableHasAFormForPatternsWithoutWildcards)
+{
+    const std::string sql = "PARAMETERS [_Id] Long, [_Name] Text, [_Path] Text; SELECT * FROM Symbols WHERE "
+                            "((Symbols.NameString) Like [_Name]) AND SymbolID=[_Id] AND Name LIKE [_NAME] AND "
+                            "Path LIKE [_Path];";
+    TranslatedQuery q = Translate(sql);
+    EXPECT_EQ(q.likePatterns, std::vector<size_t>({1, 2}));
+    EXPECT_EQ(q.sql, "SELECT * FROM Symbols WHERE ((Symbols.NameString) Like ?2) AND SymbolID=?1 AND Name LIKE ?2 "
+                     "AND Path LIKE ?3");
+    TranslatedQuery name = TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_name"});
+    EXPECT_EQ(name.sql, "SELECT * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND SymbolID=?1 AND (Name = ?2) AND "
+                        "Path LIKE ?3");
+    EXPECT_EQ(name.keyedSql, "SELECT \"Symbols\".rowid, * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND "
+                             "SymbolID=?1 AND (Name = ?2) AND Path LIKE ?3");
+    EXPECT_EQ(TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_Name", "_Path"}).sql,
+              "SELECT * FROM Symbols WHERE ((Symbols.NameString = ?2)) AND SymbolID=?1 AND (Name = ?2) AND "
+              "(Path = ?3)");
+    // A join, NOT LIKE, a pattern of a column or of a text: the planner could be led
+    // astray, or there is nothing to know only at the run.
+    for (const char *sql : {"SELECT * FROM Symbols, Sections WHERE Symbols.Name LIKE [_Name]",
+                            "SELECT * FROM Symbols WHERE Name NOT LIKE [_Name]",
+                            "SELECT * FROM Symbols WHERE Name LIKE NameString",
+                            "SELECT * FROM Symbols WHERE Name LIKE 'a'", "SELECT * FROM Symbols WHERE 'a' LIKE [_Name]"}) {
+        EXPECT_TRUE(Translate(sql).likePatterns.empty()) << sql;
+        EXPECT_EQ(TranslateJetSql(sql, "", m_catalog, "DAO.QueryDef", {"_Name"}).sql, Translate(sql).sql) << sql;
+    }
+    // Each SELECT of a union by itself.
+    TranslatedQuery both =
+        TranslateJetSql("SELECT Name FROM Symbols WHERE Name LIKE [_N] UNION ALL SELECT Symbols.Name FROM Symbols, "
+                        "Sections WHERE Symbols.Name LIKE [_N]",
+                        "", m_catalog, "DAO.QueryDef", {"_N"});
+    EXPECT_EQ(both.sql,
+              "SELECT Name FROM Symbols WHERE (Name = ?1) UNION ALL SELECT Symbols.Name FROM Symbols, Sections "
+              "WHERE Symbols.Name LIKE ?1");
+}
+
+TEST_F(JetSqlTest, AnInOfConstantsThatDecidesWhetherARowIsTakenIsAskedOfTheRow)
+{
+    EXPECT_EQ(Translate("SELECT * FROM Symbols WHERE (SymbolID=1 OR Symbols.NameString IN (SELECT NameString FROM "
+                        "Symbols WHERE Symbols.SymbolID=5)) AND ScopeIndex=2")
+                  .sql,
+              "SELECT * FROM Symbols WHERE (SymbolID=1 OR EXISTS (SELECT 1 FROM (SELECT NameString FROM Symbols WHERE "
+              "Symbols.SymbolID=5) AS \"qel.in\" WHERE \"qel.in\".\"NameString\" = Symbols.NameString)) AND "
+              "ScopeIndex=2");
+    // Where Null and false differ, where the list depends on the row or the run, or where
+    // the subquery may give more than the values of one column of one table, it stays.
+    m_queries["Q"] = "SELECT * FROM Sections";
+    for (const char *sql :
+         {"SELECT * FROM Symbols WHERE NOT (Name IN (SELECT Name FROM Sections))",
+          "SELECT * FROM Symbols WHERE Name NOT IN (SELECT Name FROM Sections)",
+          "SELECT * FROM Symbols WHERE (Name IN (SELECT Name FROM Sections)) = 0",
+          "SELECT Name IN (SELECT Name FROM Sections) FROM Symbols",
+          "SELECT * FROM Symbols WHERE Name IN (SELECT Name FROM Sections WHERE Length=[_L])",
+          "SELECT * FROM Symbols WHERE Name IN (SELECT Name FROM Q)",
+          "SELECT * FROM Symbols WHERE Name IN (SELECT Name FROM Sections WHERE Sections.Length=Symbols.Data_1)",
+          "SELECT * FROM Symbols WHERE Name IN (SELECT Name FROM Sections, SourceLines)",
+          "SELECT * FROM Symbols WHERE Name IN (SELECT MAX(Name) FROM Sections GROUP BY Length)",
+          "SELECT * FROM Symbols WHERE Name IN ('a', 'b')"})
+        EXPECT_EQ(Translate(sql).sql.find("EXISTS"), std::string::npos) << sql;
+}
+
 TEST_F(JetSqlTest, MalformedTextsAreSyntaxErrors)
 {
     EXPECT_EQ(ErrorOf("SELECT * FROM Sections; SELECT 1"), 3142);

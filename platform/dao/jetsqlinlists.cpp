@@ -6,40 +6,6 @@ namespace qeldao {
 
 namespace {
 
-// The parenthesis that closes the one at `open`, or SIZE_MAX.
-size_t Closing(const std::vector<SqlToken> &tokens, size_t open)
-{
-    int depth = 0;
-    for (size_t k = open; k < tokens.size(); ++k) {
-        if (tokens[k].IsSymbol("("))
-            ++depth;
-        else if (tokens[k].IsSymbol(")") && --depth == 0)
-            return k;
-    }
-    return SIZE_MAX;
-}
-
-bool IsColumnName(const SqlToken &token)
-{
-    return token.IsName() && !token.text.empty() && token.text[0] != '_' && !token.IsWord("NULL") &&
-           !token.IsWord("True") && !token.IsWord("False") && !token.IsWord("NOT") && !token.IsWord("OR") &&
-           !token.IsWord("AND");
-}
-
-// The column at `k` ("C" or "T.C"), its last token in `last`; false when there is none.
-bool ColumnAt(const std::vector<SqlToken> &tokens, size_t k, size_t end, size_t &last)
-{
-    if (k + 2 < end && tokens[k].IsName() && tokens[k + 1].IsSymbol(".") && IsColumnName(tokens[k + 2])) {
-        last = k + 2;
-        return true;
-    }
-    if (k < end && IsColumnName(tokens[k]) && !(k + 1 < end && tokens[k + 1].IsSymbol("."))) {
-        last = k;
-        return true;
-    }
-    return false;
-}
-
 bool SameColumn(const std::vector<SqlToken> &tokens, size_t a, size_t aLast, size_t b, size_t bLast)
 {
     if (aLast - a != bLast - b)
@@ -82,7 +48,7 @@ bool InsideInSubquery(const std::vector<SqlToken> &tokens, size_t open, size_t f
 
 bool Match(const std::vector<SqlToken> &tokens, size_t open, size_t first, InList &found)
 {
-    const size_t close = Closing(tokens, open);
+    const size_t close = ClosingParenthesis(tokens, open);
     if (close == SIZE_MAX || !StandsAsCondition(tokens, open, first) || !InsideInSubquery(tokens, open, first))
         return false;
     found.close = close;

@@ -104,4 +104,40 @@ std::vector<SqlToken> TokenizeJetSql(std::string_view sql, const char *source)
     return tokens;
 }
 
+size_t ClosingParenthesis(const std::vector<SqlToken> &tokens, size_t open)
+{
+    int depth = 0;
+    for (size_t k = open; k < tokens.size(); ++k) {
+        if (tokens[k].IsSymbol("("))
+            ++depth;
+        else if (tokens[k].IsSymbol(")") && --depth == 0)
+            return k;
+    }
+    return SIZE_MAX;
+}
+
+namespace {
+
+bool IsColumnName(const SqlToken &token)
+{
+    return token.IsName() && !token.text.empty() && token.text[0] != '_' && !token.IsWord("NULL") &&
+           !token.IsWord("True") && !token.IsWord("False") && !token.IsWord("NOT") && !token.IsWord("OR") &&
+           !token.IsWord("AND");
+}
+
+} // namespace
+
+bool ColumnAt(const std::vector<SqlToken> &tokens, size_t k, size_t end, size_t &last)
+{
+    if (k + 2 < end && tokens[k].IsName() && tokens[k + 1].IsSymbol(".") && IsColumnName(tokens[k + 2])) {
+        last = k + 2;
+        return true;
+    }
+    if (k < end && IsColumnName(tokens[k]) && !(k + 1 < end && tokens[k + 1].IsSymbol("."))) {
+        last = k;
+        return true;
+    }
+    return false;
+}
+
 } // namespace qeldao

@@ -29,4 +29,11 @@ struct SqlToken {
 // from `source`.
 std::vector<SqlToken> TokenizeJetSql(std::string_view sql, const char *source);
 
+// The ')' that closes the '(' at `open`, or SIZE_MAX.
+size_t ClosingParenthesis(const std::vector<SqlToken> &tokens, size_t open);
+
+// The column that starts at `k` ("C" or "T.C", where C is no parameter, Null, truth
+// value or logical operator), its last token before `end` in `last`; false when none.
+bool ColumnAt(const std::vector<SqlToken> &tokens, size_t k, size_t end, size_t &last);
+
 } // namespace qeldao

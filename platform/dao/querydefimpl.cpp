@@ -3,8 +3,29 @@
 #include "daoconst.h"
 #include "jeterror.h"
 #include "jetnames.h"
+#include "jetsqllikes.h"
 
 namespace qeldao {
+
+namespace {
+
+short TypeOfDeclaration(const char *declared)
+{
+    if (!declared)
+        return 0;
+    std::string_view text(declared);
+    if (SameName(text, "INTEGER"))
+        return dbLong;
+    if (text.size() >= 4 && SameName(text.substr(0, 4), "TEXT"))
+        return dbText;
+    if (SameName(text, "DATETIME"))
+        return dbDate;
+    if (SameName(text, "BOOLEAN"))
+        return dbBoolean;
+    return 0;
+}
+
+} // namespace
 
 QueryDefImpl::QueryDefImpl(std::shared_ptr<DatabaseImpl> db, std::string name, std::string jetSql)
     : m_db(std::move(db)), m_name(std::move(name)), m_sql(std::move(jetSql))
@@ -29,11 +50,95 @@ const TranslatedQuery &QueryDefImpl::Translation(const char *source)
     return m_translation;
 }
 
+std::shared_ptr<const TableSchema> QueryDefImpl::BaseTable(const char *source)
+{
+    const TranslatedQuery &translation = Translation(source);
+    if (m_baseGeneration != m_db->SchemaGeneration()) {
+        m_base = translation.keyedSql.empty() ? nullptr : m_db->FindTable(translation.baseTable);
+        m_baseGeneration = m_db->SchemaGeneration();
+    }
+    return m_base;
+}
+
+std::shared_ptr<const QueryShape> QueryDefImpl::Shape(int kind, sqlite3_stmt *statement)
+{
+    KnownShape &known = m_shapes[kind];
+    if (known.shape && known.generation == m_db->SchemaGeneration())
+        return known.shape;
+    const bool keyed = IsKeyed(kind);
+    const std::shared_ptr<const TableSchema> base = keyed ? BaseTable(SRC_RECORDSET) : nullptr;
+    auto shape = std::make_shared<QueryShape>();
+    const int first = keyed ? 1 : 0;
+    const int count = sqlite3_column_count(statement);
+    shape->rowsNeeded = !keyed;
+    for (int c = first; c < count; ++c) {
+        ColumnInfo info;
+        const char *name = sqlite3_column_name(statement, c);
+        info.name = name ? name : "";
+        info.type = TypeOfDeclaration(sqlite3_column_decltype(statement, c));
+        int baseField = -1;
+        const char *table = sqlite3_column_table_name(statement, c);
+        const char *column = sqlite3_column_origin_name(statement, c);
+        if (table && column) {
+            if (std::shared_ptr<const TableSchema> origin = m_db->FindTable(table)) {
+                int field = origin->FindField(column);
+                if (field >= 0) {
+                    info.size = origin->fields[field].size;
+                    info.attributes = origin->fields[field].attributes;
+                    if (origin == base)
+                        baseField = field;
+                }
+            }
+        }
+        shape->rowsNeeded = shape->rowsNeeded || baseField < 0;
+        shape->columns.push_back(std::move(info));
+        shape->baseField.push_back(baseField);
+    }
+    known.shape = std::move(shape);
+    known.generation = m_db->SchemaGeneration();
+    return known.shape;
+}
+
 void QueryDefImpl::Open(const char *source)
 {
     Translation(source);
-    if (!m_plain)
-        m_plain = m_db->Prepare(m_translation.sql, source);
+    Statement &plain = m_statements[0];
+    if (!plain)
+        plain = m_db->Prepare(m_translation.sql, source);
+}
+
+const std::string &QueryDefImpl::SqlOf(int kind, const char *source)
+{
+    const int literal = kind >> 1;
+    const TranslatedQuery *translation = &Translation(source);
+    if (literal != 0) {
+        auto found = m_literalTranslations.find(literal);
+        if (found == m_literalTranslations.end()) {
+            std::vector<std::string> names;
+            for (size_t k = 0; k < translation->likePatterns.size(); ++k)
+                if (literal & (1 << k))
+                    names.push_back(translation->parameters[translation->likePatterns[k]].name);
+            found = m_literalTranslations
+                        .emplace(literal, TranslateJetSql(m_sql, m_name, m_db->Catalog(), source, names))
+                        .first;
+        }
+        translation = &found->second;
+    }
+    return IsKeyed(kind) ? translation->keyedSql : translation->sql;
+}
+
+int QueryDefImpl::StatementKind(bool keyed, const char *source)
+{
+    const TranslatedQuery &translation = Translation(source);
+    int kind = keyed ? kKeyed : 0;
+    // A query with more patterns than these is left as it is written.
+    const size_t kMostPatterns = 8;
+    for (size_t k = 0; k < translation.likePatterns.size() && k < kMostPatterns; ++k) {
+        const size_t i = translation.likePatterns[k];
+        if (m_isSet[i] && m_values[i].kind == JetValue::Text && IsLiteralPattern(m_values[i].text))
+            kind |= 2 << k;
+    }
+    return kind;
 }
 
 void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
@@ -50,22 +155,24 @@ void QueryDefImpl::SetParameter(std::string_view name, const VARIANT &value)
     ThrowJet(SRC_QUERYDEF, JET_ITEM_NOT_FOUND);
 }
 
-Statement QueryDefImpl::Take(bool keyed, const char *source)
+Statement QueryDefImpl::Take(int kind, const char *source)
 {
     Open(source);
-    if (!keyed)
-        return std::move(m_plain);
-    if (m_translation.keyedSql.empty())
+    const std::string &sql = SqlOf(kind, source);
+    if (sql.empty())
         return Statement();
-    if (!m_keyed)
-        m_keyed = m_db->Prepare(m_translation.keyedSql, source);
-    return std::move(m_keyed);
+    Statement &slot = m_statements[kind];
+    if (!slot)
+        slot = m_db->Prepare(sql, source);
+    return std::move(slot);
 }
 
-void QueryDefImpl::GiveBack(bool keyed, Statement statement)
+void QueryDefImpl::GiveBack(int kind, Statement statement)
 {
-    Statement &slot = keyed ? m_keyed : m_plain;
-    if (m_detached || slot || !statement)
+    if (m_detached || !statement)
+        return;
+    Statement &slot = m_statements[kind];
+    if (slot)
         return;
     sqlite3_reset(statement.get());
     sqlite3_clear_bindings(statement.get());
@@ -96,7 +203,7 @@ void QueryDefImpl::Execute(LONG options)
     const LONG kTaken = 1 | 16 | 32 | dbFailOnError | 512;
     if (options != -1 && (options < 0 || (options & ~kTaken)))
         ThrowJet(SRC_QUERYDEF, JET_INVALID_ARGUMENT);
-    Statement taken = Take(false, SRC_QUERYDEF);
+    Statement taken = Take(0, SRC_QUERYDEF);
     sqlite3_stmt *statement = taken.get();
     Bind(statement, SRC_QUERYDEF);
     if (sqlite3_stmt_readonly(statement))
@@ -116,13 +223,12 @@ void QueryDefImpl::Execute(LONG options)
         } reset{statement};
         m_db->Fail(rc, SRC_QUERYDEF);
     }
-    GiveBack(false, std::move(taken));
+    GiveBack(0, std::move(taken));
 }
 
 void QueryDefImpl::Detach()
 {
-    m_plain = Statement();
-    m_keyed = Statement();
+    m_statements.clear();
     m_detached = true;
 }
 

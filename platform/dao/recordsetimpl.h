@@ -15,13 +15,6 @@
 
 namespace qeldao {
 
-struct ColumnInfo {
-    std::string name;
-    short type = 0; // dbLong, dbText, dbDate, dbBoolean, or 0 for a computed value
-    LONG size = 0;
-    LONG attributes = 0;
-};
-
 class RecordsetImpl : public DatabaseChild {
 public:
     RecordsetImpl(std::shared_ptr<DatabaseImpl> db, bool readOnly) : m_db(std::move(db)), m_readOnly(readOnly) {}

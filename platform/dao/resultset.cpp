@@ -15,81 +15,58 @@ struct ResetOnExit {
     ~ResetOnExit() { sqlite3_reset(statement); }
 };
 
-short TypeOfDeclaration(const char *declared)
-{
-    if (!declared)
-        return 0;
-    std::string_view text(declared);
-    if (SameName(text, "INTEGER"))
-        return dbLong;
-    if (text.size() >= 4 && SameName(text.substr(0, 4), "TEXT"))
-        return dbText;
-    if (SameName(text, "DATETIME"))
-        return dbDate;
-    if (SameName(text, "BOOLEAN"))
-        return dbBoolean;
-    return 0;
-}
+// A snapshot that cannot read a row again by its id keeps this many rows as it reads
+// them: a walk over a short result that starts over from the first (as the analysis of
+// source files does) finds them kept. Past them it keeps no more.
+const size_t kRowsKeptAtFirst = 256;
 
 } // namespace
 
 ResultSet::ResultSet(std::shared_ptr<QueryDefImpl> query, bool dynaset, bool readOnly)
     : RecordsetImpl(query->Database(), readOnly || !dynaset), m_query(std::move(query)), m_dynaset(dynaset)
 {
-    const TranslatedQuery &translation = m_query->Translation(SRC_RECORDSET);
-    if (!translation.keyedSql.empty())
-        m_base = m_db->FindTable(translation.baseTable);
+    m_base = m_query->BaseTable(SRC_RECORDSET);
     m_keyed = m_base != nullptr;
     if (!m_keyed)
         m_readOnly = true;
-    m_statement = m_query->Take(m_keyed, SRC_RECORDSET);
-    sqlite3_stmt *statement = m_statement.get();
-    if (!sqlite3_stmt_readonly(statement))
-        ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
-
-    int first = m_keyed ? 1 : 0;
-    int count = sqlite3_column_count(statement);
-    m_rowsNeeded = !m_keyed;
-    for (int c = first; c < count; ++c) {
-        ColumnInfo info;
-        const char *name = sqlite3_column_name(statement, c);
-        info.name = name ? name : "";
-        info.type = TypeOfDeclaration(sqlite3_column_decltype(statement, c));
-        int baseField = -1;
-        const char *table = sqlite3_column_table_name(statement, c);
-        const char *column = sqlite3_column_origin_name(statement, c);
-        if (table && column) {
-            if (std::shared_ptr<const TableSchema> origin = m_db->FindTable(table)) {
-                int field = origin->FindField(column);
-                if (field >= 0) {
-                    info.size = origin->fields[field].size;
-                    info.attributes = origin->fields[field].attributes;
-                    if (m_keyed && origin == m_base)
-                        baseField = field;
-                }
-            }
-        }
-        m_rowsNeeded = m_rowsNeeded || baseField < 0;
-        m_columns.push_back(info);
-        m_baseField.push_back(baseField);
-    }
+    TakeStatement(m_query->StatementKind(m_keyed, SRC_RECORDSET));
     Load();
 }
 
 ResultSet::~ResultSet()
 {
     m_db->Unwatch(this);
-    m_query->GiveBack(m_keyed, std::move(m_statement));
+    m_query->GiveBack(m_kind, std::move(m_statement));
+}
+
+void ResultSet::TakeStatement(int kind)
+{
+    m_kind = kind;
+    m_statement = m_query->Take(kind, SRC_RECORDSET);
+    if (!sqlite3_stmt_readonly(m_statement.get()))
+        ThrowJet(SRC_RECORDSET, JET_INVALID_OPERATION);
+    m_shape = m_query->Shape(kind, m_statement.get());
+    m_columns = m_shape->columns;
+    m_rereadable = m_keyed && !m_shape->rowsNeeded;
 }
 
 void ResultSet::Load()
 {
     m_mode = NoEdit;
     m_db->Unwatch(this);
+    // The parameters as they stand now may ask for the other form of the query.
+    const int kind = m_query->StatementKind(m_keyed, SRC_RECORDSET);
+    if (kind != m_kind) {
+        m_query->GiveBack(m_kind, std::move(m_statement));
+        TakeStatement(kind);
+    }
     m_rows.clear();
     m_rowIds.clear();
-    m_keepRows = m_rowsNeeded;
+    m_readCount = 0;
+    m_keepRows = !m_rereadable;
+    m_mayStopKeeping = !m_dynaset && !m_rereadable;
     m_steppedAt = SIZE_MAX;
+    m_currentAt = SIZE_MAX;
     m_currentDeleted = false;
     m_position = 0;
     m_eof = m_bof = true;
@@ -131,16 +108,16 @@ bool ResultSet::Reach(size_t position)
                 m_db->Fail(rc, SRC_RECORDSET);
             return false;
         }
-        JetRow row(m_columns.size());
+        if (m_keepRows && m_mayStopKeeping && m_rows.size() == kRowsKeptAtFirst)
+            StopKeeping();
+        // A row that is not kept is read into the buffers of the one read before it.
+        JetRow &row = m_keepRows ? m_rows.emplace_back(m_columns.size()) : m_stepped;
+        row.resize(m_columns.size());
         for (size_t c = 0; c < row.size(); ++c)
-            row[c] = ReadColumn(statement, static_cast<int>(first + c));
+            ReadColumnInto(statement, static_cast<int>(first + c), &row[c]);
         if (m_keyed)
             m_rowIds.push_back(sqlite3_column_int64(statement, 0));
-        if (m_keepRows)
-            m_rows.push_back(std::move(row));
-        else
-            m_stepped = std::move(row);
-        m_steppedAt = ReadCount() - 1;
+        m_steppedAt = m_readCount++;
     }
     return true;
 }
@@ -167,8 +144,8 @@ bool ResultSet::ReadById(int64_t rowId, JetRow &row)
         m_db->Fail(rc, SRC_RECORDSET);
     row.resize(m_columns.size());
     for (size_t c = 0; c < m_columns.size(); ++c)
-        if (m_baseField[c] >= 0)
-            row[c] = ReadColumn(statement, m_baseField[c]);
+        if (m_shape->baseField[c] >= 0)
+            ReadColumnInto(statement, m_shape->baseField[c], &row[c]);
     return true;
 }
 
@@ -185,11 +162,54 @@ void ResultSet::MoveTo(size_t position)
         return;
     }
     if (fresh) {
-        m_current = std::move(m_stepped);
+        std::swap(m_current, m_stepped);
         m_steppedAt = SIZE_MAX;
+        m_currentAt = position;
         return;
     }
-    m_currentDeleted = !ReadById(m_rowIds[position], m_current);
+    // A snapshot's row is as it was read: the file has not changed while it keeps no
+    // rows (BeforeChange).
+    if (!m_dynaset && position == m_currentAt)
+        return;
+    if (m_rereadable) {
+        m_currentDeleted = !ReadById(m_rowIds[position], m_current);
+        m_currentAt = m_currentDeleted ? SIZE_MAX : position;
+        return;
+    }
+    KeepRows();
+}
+
+void ResultSet::StopKeeping()
+{
+    // The current row stays current; any other earlier one is read again if asked for.
+    if (HasCurrent() && m_position < m_rows.size()) {
+        m_current = std::move(m_rows[m_position]);
+        m_currentAt = m_position;
+    }
+    m_rows.clear();
+    m_steppedAt = SIZE_MAX;
+    m_keepRows = false;
+}
+
+void ResultSet::KeepRows()
+{
+    // The query runs again with the parameters that its statement still holds, on the
+    // file as it was, so it gives the same rows in the same order.
+    const size_t read = m_readCount;
+    const bool ended = !m_stepping;
+    sqlite3_reset(m_statement.get());
+    m_rows.clear();
+    m_rowIds.clear();
+    m_readCount = 0;
+    m_keepRows = true;
+    m_mayStopKeeping = false;
+    m_stepping = true;
+    m_steppedAt = SIZE_MAX;
+    m_currentAt = SIZE_MAX;
+    if (read > 0 && !Reach(read - 1))
+        ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
+    if (ended)
+        ReadRest();
 }
 
 void ResultSet::BeforeChange()
@@ -197,13 +217,16 @@ void ResultSet::BeforeChange()
     try {
         ReadRest();
         m_steppedAt = SIZE_MAX; // its values may change now
-        if (!m_dynaset && !m_keepRows) {
+        m_currentAt = SIZE_MAX;
+        if (!m_dynaset && !m_keepRows && m_rereadable) {
             std::vector<JetRow> rows(m_rowIds.size());
             for (size_t k = 0; k < rows.size(); ++k)
                 if (!ReadById(m_rowIds[k], rows[k]))
                     ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
             m_rows = std::move(rows);
             m_keepRows = true;
+        } else if (!m_dynaset && !m_keepRows) {
+            KeepRows();
         }
     } catch (...) {
         // Its rows could not be kept as they stand: it shows none rather than others.
@@ -279,7 +302,7 @@ const JetRow &ResultSet::CurrentRow()
 
 bool ResultSet::IsUpdatable(int column) const
 {
-    return m_baseField[column] >= 0;
+    return m_shape->baseField[column] >= 0;
 }
 
 void ResultSet::AddNew()
@@ -306,7 +329,7 @@ void ResultSet::Update()
         std::string sql = "UPDATE " + QuoteName(m_base->name) + " SET ";
         m_updated.clear();
         for (size_t c = 0; c < m_columns.size(); ++c) {
-            int field = m_baseField[c];
+            int field = m_shape->baseField[c];
             if (field < 0 || m_base->fields[field].IsAuto())
                 continue;
             bool seen = false;
@@ -382,7 +405,7 @@ void ResultSet::DropStatements()
     m_stepping = false;
     m_refresh = Statement();
     m_update = Statement();
-    m_query->GiveBack(m_keyed, std::move(m_statement));
+    m_query->GiveBack(m_kind, std::move(m_statement));
 }
 
 } // namespace qeldao

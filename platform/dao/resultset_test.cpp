@@ -241,20 +241,65 @@ TEST_F(ResultSetTest, RequeryRunsTheQueryAgainWithTheParametersAsTheyAre)
     EXPECT_TRUE(rs.IsEOF() && rs.IsBOF());
 }
 
-TEST_F(ResultSetTest, BookmarksAndMovesInTheKeptRows)
+// A snapshot of one table goes back by the row ids it keeps; one of a join, which keeps
+// no rows while it is read from the front, by reading its query again.
+TEST_F(ResultSetTest, BookmarksAndMovesBackShowTheRowsReadBefore)
 {
-    CdbRecordset rs = LinesOf(1, dbOpenSnapshot);
-    rs.MoveNext();
-    CdbBookmark second = rs.GetBookmark();
-    rs.MoveLast();
-    rs.MoveNext();
-    EXPECT_TRUE(rs.IsEOF());
-    EXPECT_EQ(JetErrorOf([&] { rs.GetField("SourceLine"); }), 3021);
-    rs.SetBookmark(second);
-    EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 12);
+    for (CdbRecordset rs : {LinesOf(1, dbOpenSnapshot), Joined()}) {
+        rs.MoveNext();
+        CdbBookmark second = rs.GetBookmark();
+        rs.MoveLast();
+        rs.MoveNext();
+        EXPECT_TRUE(rs.IsEOF());
+        EXPECT_EQ(JetErrorOf([&] { rs.GetField("SourceLine"); }), 3021);
+        rs.SetBookmark(second);
+        EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 12);
+        rs.MovePrevious();
+        EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 11);
+        rs.MovePrevious();
+        EXPECT_TRUE(rs.IsBOF());
+        EXPECT_EQ(Rows(rs), std::vector<std::string>({"11:-1", "12:-1", "10:-1"}));
+        EXPECT_EQ(rs.GetRecordCount(), 3);
+    }
+}
+
+// A join of many rows keeps only its first ones as it is read, yet shows every row as it
+// stood at open, moved back or forward, after a change of the file as well.
+TEST_F(ResultSetTest, ALongSnapshotOfAJoinShowsEveryRowAsAtOpen)
+{
+    for (LONG line = 100; line < 500; ++line)
+        AddLine(line, 0x1000 + line);
+    CdbRecordset whole = Joined();
+    const std::vector<std::string> expected = Rows(whole);
+    ASSERT_EQ(expected.size(), 403u);
+
+    CdbRecordset rs = Joined();
+    CdbBookmark far;
+    for (int i = 0; i < 300; ++i) {
+        rs.MoveNext();
+        if (i == 280)
+            far = rs.GetBookmark();
+    }
+    EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 397);
     rs.MovePrevious();
-    rs.MovePrevious();
-    EXPECT_TRUE(rs.IsBOF());
+    EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 396);
+    rs.SetBookmark(far);
+    EXPECT_EQ(LongOf(rs.GetField("SourceLine")), 378);
+    EXPECT_EQ(rs.GetRecordCount(), 403);
+    EXPECT_EQ(Rows(rs), expected);
+
+    CdbRecordset changed = Joined();
+    for (int i = 0; i < 270; ++i)
+        changed.MoveNext();
+    CdbRecordset table = m_db.OpenRecordset("SourceLines");
+    for (; !table.IsEOF(); table.MoveNext()) {
+        table.Edit();
+        Set(table, "Length", 9L);
+        table.Update();
+    }
+    AddLine(600, 0x105);
+    EXPECT_EQ(LongOf(changed.GetField("SourceLine")), 367);
+    EXPECT_EQ(Rows(changed), expected);
 }
 
 TEST_F(ResultSetTest, PlainSqlOpensWithoutAStoredQuery)

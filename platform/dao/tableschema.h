@@ -62,6 +62,14 @@ struct IndexSchema {
     std::string filter;             // the rows in the order, when it ignores Nulls
 };
 
+// A column of a recordset: of a table, or of what a query computes.
+struct ColumnInfo {
+    std::string name;
+    short type = 0; // dbLong, dbText, dbDate, dbBoolean, or 0 for a computed value
+    LONG size = 0;
+    LONG attributes = 0;
+};
+
 struct TableSchema {
     std::string name;
     std::vector<FieldSchema> fields;

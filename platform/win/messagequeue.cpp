@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qelwin {
@@ -275,8 +276,10 @@ MessageQueue::Found MessageQueue::Retrieve(MSG *message, HWND filter, UINT first
                 continue;
             }
             *message = *posted;
-            if (remove)
+            if (remove) {
                 posted_.erase(posted);
+                lastTaken_ = Clock::now();
+            }
             return Found::Message;
         }
 
@@ -330,6 +333,24 @@ MessageQueue::Found MessageQueue::Retrieve(MSG *message, HWND filter, UINT first
             continue;
         }
         auto changed = [this, seen] { return changes_ != seen; };
+        if (Clock::now() - lastTaken_ < kRunOfMessages) {
+            // In a run of posted messages (the notices of requests that the thread asks
+            // one after another) the next one comes soon: a thread that sleeps on an idle
+            // machine is woken only once its processor has left its sleep state, which
+            // took 50 to 100 us here. So it stays awake a little first, yielding its
+            // processor at each look.
+            hold.unlock();
+            const Clock::time_point end = Clock::now() + kAwake;
+            bool moved = false;
+            while (!moved && Clock::now() < end) {
+                std::this_thread::yield();
+                std::lock_guard<std::mutex> look(lock_);
+                moved = changed();
+            }
+            hold.lock();
+            if (changed())
+                continue;
+        }
         if (nextDue == Clock::time_point::max())
             wake_.wait(hold, changed);
         else

@@ -135,6 +135,11 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     ULONGLONG changes_ = 0;
+    // When the owner last took a posted message; how soon after that a wait counts as
+    // part of a run of messages, and how long the owner then stays awake.
+    Clock::time_point lastTaken_;
+    static constexpr std::chrono::microseconds kRunOfMessages{1000};
+    static constexpr std::chrono::microseconds kAwake{200};
     std::deque<MSG> posted_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
     std::vector<Timer> timers_;
