@@ -141,6 +141,7 @@ void CCommonWatchControl::ReleaseServer()
     m_registerNumbers.Clear();
     m_registerNames.Clear();
     m_registerMapKnown = false;
+    m_pcReadWaiting = false;
     m_pStorage.reset();
     if (m_pDbgSrv != nullptr)
         m_pDbgSrv->Release();
@@ -196,6 +197,11 @@ void CCommonWatchControl::KeepRegisterMap(const CRegisterMapTagArray &registers,
     V_VT(&m_registerNames) = VT_ARRAY | VT_BSTR;
     V_ARRAY(&m_registerNames) = names;
     m_registerMapKnown = true;
+    // A stop that came before the map was read is refreshed now rather than lost.
+    if (m_pcReadWaiting) {
+        m_pcReadWaiting = false;
+        OnReadPc();
+    }
 }
 
 CComPtr<IQelCommVariableObj> CCommonWatchControl::NewVariableObject()
@@ -365,7 +371,12 @@ void CCommonWatchControl::OnReadPc()
     // The register object is called directly, as the host gives it.
     IQelTargetAccess *direct = static_cast<IQelTargetAccess *>(m_pTargetAccess.p);
     ULONG pc = 0;
-    if (!m_registerMapKnown || direct == nullptr || FAILED(direct->GetCurrentAddress(&pc))) {
+    if (!m_registerMapKnown && direct != nullptr) {
+        m_pcReadWaiting = true;
+        m_bRefreshPending = FALSE;
+        return;
+    }
+    if (direct == nullptr || FAILED(direct->GetCurrentAddress(&pc))) {
         m_bRefreshPending = FALSE;
         return;
     }

@@ -220,6 +220,7 @@ protected:
     CComVariant m_registerNumbers;
     CComVariant m_registerNames;
     bool m_registerMapKnown = false;
+    bool m_pcReadWaiting = false; // a stop's PC read waits for the register map
     // The objects of the tree, with the number of items that show each (the tree holds a
     // reference per item), and those whose update waits for a stop.
     std::map<IUnknown *, int> m_objects;

@@ -156,6 +156,25 @@ TEST_F(LocalsTest, AStopAsksForTheLocalsAtTheProgramCounter)
     symbols_->WaitUntilIdle();
     Pump();
     EXPECT_EQ(symbols_->Calls().size(), before + 1);
+
+    // A stop that comes while the register map of a new view is still being read is shown
+    // once the map arrives, not lost.
+    tree_.ReleaseServer();
+    symbols_->HoldWorker(true);
+    ASSERT_TRUE(tree_.InitServer(DebugServer(), nullptr, Forwarder()));
+    symbols_->ClearCalls();
+    tree_.OnTargetStateChange(3, 2);
+    Pump();
+    symbols_->HoldWorker(false);
+    symbols_->WaitUntilIdle();
+    Pump();
+    symbols_->WaitUntilIdle();
+    Pump();
+    calls = symbols_->Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string &c) { return c.rfind("LocalsInScope(", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(Shown().front(), "argc|65");
 }
 
 TEST_F(LocalsTest, TheMenuStandsOverTheValueColumnOnlyAndEndsWithFormat)
