@@ -17,7 +17,6 @@
 //   cmake -B build-bench -DQEL_BENCH=ON && cmake --build build-bench --target watch_bench Korvex
 //   build-bench/bin/watch_bench
 #include "benchfirmware.h"
-#include "gdbtimes.h"
 #include "watchentries.h"
 
 #include <commvariableobj.h>
@@ -85,19 +84,11 @@ void RefreshAfterAStopNextToGdbPrint(benchmark::State &state)
     const fs::path program = folder.path / "watch-O0.elf";
     fs::copy_file(kQelWatchProgram, program);
     const WatchEntries entries = MakeWatchEntries();
-    std::vector<std::string> prints;
-    for (const std::string &text : entries.expressions)
-        prints.push_back("print " + text);
-    for (const std::string &name : entries.variables)
-        prints.push_back("print " + name);
-    std::vector<double> gdbSeconds;
-    if (!OnPath("gdb-multiarch") || !GdbCommandTimes(program, prints, folder.path, gdbSeconds, failure)) {
-        state.SkipWithError(failure.empty() ? "gdb-multiarch is not on PATH" : failure.c_str());
+    double gdb = 0;
+    if (!GdbPrintSeconds(program, entries, folder.path, gdb, failure)) {
+        state.SkipWithError(failure.c_str());
         return;
     }
-    double gdb = 0;
-    for (double seconds : gdbSeconds)
-        gdb += seconds;
     double ours = -1;
     for (auto _ : state) {
         ours = RefreshRounds(program, entries, failure);

@@ -3,6 +3,9 @@
 // through pointers) and variables (scalars, structures, arrays, unions and pointers).
 #pragma once
 
+#include "benchfirmware.h"
+#include "gdbtimes.h"
+
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -60,6 +63,29 @@ inline WatchEntries MakeDistinctWatchEntries()
             entries.expressions.push_back("(" + base + ") + " + std::to_string(i / kWatchExpressionCount + 1));
     }
     return entries;
+}
+
+// The wall seconds of gdb-multiarch's `print` of every entry, in one session on `program`
+// (its files go to `folder`); false, with the reason in `failure`, when gdb cannot give them.
+inline bool GdbPrintSeconds(const fs::path &program, const WatchEntries &entries, const fs::path &folder,
+                            double &seconds, std::string &failure)
+{
+    if (!OnPath("gdb-multiarch")) {
+        failure = "gdb-multiarch is not on PATH";
+        return false;
+    }
+    std::vector<std::string> prints;
+    for (const std::string &text : entries.expressions)
+        prints.push_back("print " + text);
+    for (const std::string &name : entries.variables)
+        prints.push_back("print " + name);
+    std::vector<double> each;
+    if (!GdbCommandTimes(program, prints, folder, each, failure))
+        return false;
+    seconds = 0;
+    for (double one : each)
+        seconds += one;
+    return true;
 }
 
 } // namespace qelbench

@@ -19,7 +19,6 @@
 //   cmake -B build-bench -DQEL_BENCH=ON && cmake --build build-bench --target watchwindow_bench Korvex Talvix
 //   build-bench/bin/watchwindow_bench
 #include "benchfirmware.h"
-#include "gdbtimes.h"
 #include "watchentries.h"
 
 #include <drawingchecks.h>
@@ -178,19 +177,11 @@ void RefreshThroughTheWindowNextToGdbPrint(benchmark::State &state)
     const fs::path program = folder.path / "watch-O0.elf";
     fs::copy_file(kQelWatchProgram, program);
     const WatchEntries entries = MakeDistinctWatchEntries();
-    std::vector<std::string> prints;
-    for (const std::string &text : entries.expressions)
-        prints.push_back("print " + text);
-    for (const std::string &name : entries.variables)
-        prints.push_back("print " + name);
-    std::vector<double> gdbSeconds;
-    if (!OnPath("gdb-multiarch") || !GdbCommandTimes(program, prints, folder.path, gdbSeconds, failure)) {
-        state.SkipWithError(failure.empty() ? "gdb-multiarch is not on PATH" : failure.c_str());
+    double gdb = 0;
+    if (!GdbPrintSeconds(program, entries, folder.path, gdb, failure)) {
+        state.SkipWithError(failure.c_str());
         return;
     }
-    double gdb = 0;
-    for (double seconds : gdbSeconds)
-        gdb += seconds;
     double ours = -1;
     for (auto _ : state) {
         ours = RefreshRounds(program, entries, failure);
