@@ -111,11 +111,15 @@ public:
     STDMETHODIMP OnCmdSequenceBegin() override { return Note("3"); }
     STDMETHODIMP OnCmdSequenceEnd() override { return Note("4"); }
     STDMETHODIMP OnComponentTest() override { return Note("5"); }
+    // Called with each event's number after it is counted.
+    std::function<void(char)> onEvent;
 
 private:
     HRESULT Note(const char *event)
     {
         events += event;
+        if (onEvent)
+            onEvent(event[0]);
         return E_FAIL; // a failing sink changes nothing
     }
 };
@@ -354,6 +358,45 @@ TEST_F(Brennet, ASinkThatCleansUpDuringInitLeavesItNotReady)
     sink->cleanupOnInit = nullptr;
     EXPECT_EQ(InitWithStorage(), S_OK); // and it can start again
     AtlUnadvise(component_, IID__IQelComponentEvents, cookie);
+}
+
+// A host's sink may clean the component up, leave it and let go of its last reference
+// from inside any event; the method that fired finishes on a component that still lives,
+// and a clean-up asked for during the clean-up event is the one under way.
+TEST_F(Brennet, ASinkMayCleanUpUnadviseAndLetTheComponentGoDuringAnEvent)
+{
+    for (char event : std::string("2345")) {
+        CComObject<CBrennet> *brennet = nullptr;
+        ASSERT_EQ(CComObject<CBrennet>::CreateInstance(&brennet), S_OK);
+        IQelComponent *component = brennet;
+        component->AddRef();
+        CComObject<EventSink> *sink = nullptr;
+        ASSERT_EQ(CComObject<EventSink>::CreateInstance(&sink), S_OK);
+        CComPtr<IUnknown> hold(sink->GetUnknown());
+        DWORD cookie = 0;
+        ASSERT_EQ(AtlAdvise(component, hold, IID__IQelComponentEvents, &cookie), S_OK);
+        ASSERT_EQ(component->Init(CComVariant(host_), CComVariant(static_cast<IUnknown *>(storage_.p)), host_), S_OK);
+        sink->onEvent = [&](char came) {
+            if (came == '2')
+                EXPECT_EQ(component->Cleanup(), S_OK);
+            if (came != event)
+                return;
+            AtlUnadvise(component, IID__IQelComponentEvents, cookie);
+            EXPECT_EQ(component->Cleanup(), S_OK);
+            component->Release();
+        };
+        if (event == '2')
+            EXPECT_EQ(component->Cleanup(), S_OK);
+        else if (event == '3')
+            EXPECT_EQ(component->BeginCmdSequence(), S_OK);
+        else if (event == '4')
+            EXPECT_EQ(component->BeginCmdSequence() | component->EndCmdSequence(), S_OK);
+        else
+            EXPECT_EQ(component->Test_IQelComponent(), S_OK);
+        // Unadvised in its event, the sink hears no clean-up after it; the one inside the
+        // clean-up event fires nothing more.
+        EXPECT_EQ(sink->events, std::string(event == '4' ? "134" : "1") + (event == '4' ? "" : std::string(1, event)));
+    }
 }
 
 TEST_F(Brennet, NameVersionPropertiesAndInformation)
