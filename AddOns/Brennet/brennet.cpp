@@ -320,7 +320,9 @@ void CBrennet::ConnectTool(const CString &toolText)
         CCommandValues values(&position);
         DWORD valid = values.UI4(0);
         CString file = values.Text(1);
-        m_link->ShowPosition(valid, file, values.UI4(2));
+        // The host may have given command 2 meanwhile, which took the link away.
+        if (m_link != nullptr)
+            m_link->ShowPosition(valid, file, values.UI4(2));
     } catch (CException *e) {
         e->Delete();
     } catch (const _com_error &) {

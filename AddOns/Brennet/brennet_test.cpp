@@ -1091,6 +1091,39 @@ TEST_F(EasyCodeWithKorvex, TheLinkStartsTheToolAndItsBreakpointEventsSendTheLine
     EXPECT_EQ(SentBreakpoints(seen).size(), 0u);
 }
 
+// The tool, while the add-on shows it a position, its breakpoints, the run state or a
+// value, may hand the user's command 2 over, which switches the link off: the link goes
+// once the call has returned, the tool hears that debugging ends and nothing more.
+TEST_F(EasyCodeWithKorvex, CommandTwoWhileTheToolIsCalledEndsTheLinkAfterTheCall)
+{
+    struct Case {
+        DWORD command;
+        std::vector<CComVariant> values;
+    } cases[] = {
+        {3, {UI4(1), Text("main.c"), UI4(29)}},
+        {4, {UI4(2), Text("main.c"), UI4(29), UI4(1), Text("main.c"), UI4(30), UI4(1)}},
+        {5, {UI4(1)}},
+        {6, {Text("g_int"), UI4(3)}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(Link(), nullptr);
+        std::string during;
+        tool_.OnCall([&](const QelHost::EcDebugCall &call) {
+            if (during.empty()) {
+                during = QelHost::FormatEcDebugCall(call);
+                EXPECT_EQ(Exec(2, {}), S_OK);
+            }
+        });
+        EXPECT_EQ(Exec(c.command, c.values), S_OK);
+        tool_.OnCall(nullptr);
+        EXPECT_EQ(brennet_->ToolLink(), nullptr) << c.command;
+        EXPECT_EQ(ToolCalls(), (std::vector<std::string>{during, "15"})) << c.command;
+        PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(ToolCalls(), std::vector<std::string>{}) << c.command;
+        component_->Cleanup();
+    }
+}
+
 TEST_F(EasyCodeWithKorvex, TheToolsWatchWindowEventsAddAndDeleteTheGlobalAtThePcInKorvex)
 {
     frame_->SetViewFactory("StdQelWatchWin", QelHost::WatchViewFactory());
