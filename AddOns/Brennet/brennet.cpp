@@ -284,6 +284,12 @@ void CBrennet::ConfigureTool(CQelCfgProfileClientImpl &toolItem, CVariantArray *
 
 void CBrennet::SwitchTool(CQelCfgProfileClientImpl &toolItem)
 {
+    // A command 2 while the link is still being made (the tool handles messages as it
+    // starts) switches that link off, as it would once made.
+    if (m_connecting != nullptr) {
+        m_connectCancelled = true;
+        return;
+    }
     if (IsToolConnected()) {
         DisconnectTool();
         return;
@@ -306,7 +312,11 @@ void CBrennet::ConnectTool(const CString &toolText)
     CCaseToolComm *link = CreateCaseToolLink(toolText);
     if (link == nullptr)
         return;
-    if (!link->Connect(toolText, m_debugServer, &m_diag)) {
+    m_connecting = link;
+    m_connectCancelled = false;
+    BOOL connected = link->Connect(toolText, m_debugServer, &m_diag);
+    m_connecting = nullptr;
+    if (!connected || m_connectCancelled) {
         link->Destroy();
         return;
     }
@@ -331,6 +341,9 @@ void CBrennet::ConnectTool(const CString &toolText)
 
 void CBrennet::DisconnectTool()
 {
+    // The link being made goes as soon as its Connect returns.
+    if (m_connecting != nullptr)
+        m_connectCancelled = true;
     if (m_link == nullptr)
         return;
     CCaseToolComm *link = m_link;

@@ -1094,7 +1094,7 @@ TEST_F(EasyCodeWithKorvex, TheLinkStartsTheToolAndItsBreakpointEventsSendTheLine
 // The tool, while the add-on shows it a position, its breakpoints, the run state or a
 // value, may hand the user's command 2 over, which switches the link off: the link goes
 // once the call has returned, the tool hears that debugging ends and nothing more.
-TEST_F(EasyCodeWithKorvex, CommandTwoWhileTheToolIsCalledEndsTheLinkAfterTheCall)
+TEST_F(EasyCodeWithKorvex, CommandTwoWhileTheToolIsCalledOrStartsEndsTheLinkAfterTheCall)
 {
     struct Case {
         DWORD command;
@@ -1121,6 +1121,35 @@ TEST_F(EasyCodeWithKorvex, CommandTwoWhileTheToolIsCalledEndsTheLinkAfterTheCall
         PumpUntil([] { return false; }, 50);
         EXPECT_EQ(ToolCalls(), std::vector<std::string>{}) << c.command;
         component_->Cleanup();
+    }
+
+    // While the tool starts (its Init), command 2 switches the link being made off, and
+    // so does the add-on's clean-up: no second link is made beside it, and none stays
+    // behind, hearing the tool.
+    for (bool cleanup : {false, true}) {
+        Start("EasyCODE Debug Interface");
+        bool given = false;
+        tool_.OnCall([&](const QelHost::EcDebugCall &call) {
+            if (call.slot == 21 && !given) {
+                given = true;
+                if (cleanup)
+                    EXPECT_EQ(component_->Cleanup(), S_OK);
+                else
+                    EXPECT_EQ(Exec(2, {}), S_OK);
+            }
+        });
+        EXPECT_EQ(Exec(2, {}), S_OK);
+        tool_.OnCall(nullptr);
+        EXPECT_EQ(ToolCalls(), (std::vector<std::string>{"21 bstr:\"QEL Debugee\"", "17", "15"})) << cleanup;
+        EXPECT_EQ(brennet_->ToolLink(), nullptr);
+        EXPECT_EQ(tool_.Sinks(1) + tool_.Sinks(2), 0) << cleanup;
+        if (cleanup)
+            continue;
+        EXPECT_FALSE(Checked(2));
+        ASSERT_EQ(Exec(2, {}), S_OK);
+        EXPECT_EQ(tool_.Sinks(1), 1) << "the next command 2 links the tool once";
+        component_->Cleanup();
+        ToolCalls();
     }
 }
 
