@@ -307,6 +307,10 @@ void CBrennet::SwitchTool(CQelCfgProfileClientImpl &toolItem)
 
 void CBrennet::ConnectTool(const CString &toolText)
 {
+    // Cleaned up while the user chose the tool (the setup dialog runs its own loop):
+    // there is no debugger left to link it with.
+    if (!IsInitializedFlag())
+        return;
     // A link left from before (one that lost its tool) goes first.
     DisconnectTool();
     CCaseToolComm *link = CreateCaseToolLink(toolText);

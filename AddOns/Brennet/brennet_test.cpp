@@ -556,6 +556,20 @@ TEST_F(Brennet, TheSetupDialogRunsUntilTheUserChoosesAUsableTool)
     Answer({"201", "cancel"});
     ASSERT_EQ(Exec(1, {}, &out), S_OK);
     EXPECT_EQ(out[0].GetValue().boolVal, VARIANT_FALSE);
+
+    // The add-on cleaned up while the user chooses the tool links nothing afterwards.
+    ASSERT_EQ(Exec(2, {}), S_OK);
+    TakeCalls();
+    CComPtr<IUnknown> profile;
+    Host()->GetProfile(&profile);
+    static_cast<QelHost::CHostCfgProfile *>(static_cast<IQelCfgProfile2 *>(profile.p))
+        ->SetItem(u"Tools", u"CaseTool", CComVariant(""));
+    script_.SetCommandRunner([this](const std::string &) { return component_->Cleanup() == S_OK; });
+    Answer({"201", "text:1003=" + program, "cmd:cleanup", "ok"});
+    ASSERT_EQ(Exec(2, {}), S_OK);
+    EXPECT_EQ(component_->IsInitialized(), S_FALSE);
+    EXPECT_EQ(brennet_->ToolLink(), nullptr);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
     std::remove(program.c_str());
 }
 
