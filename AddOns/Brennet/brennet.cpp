@@ -284,6 +284,12 @@ void CBrennet::ConfigureTool(CQelCfgProfileClientImpl &toolItem, CVariantArray *
 
 void CBrennet::SwitchTool(CQelCfgProfileClientImpl &toolItem)
 {
+    // A command 2 while the link is still being made (the tool handles messages as it
+    // starts) switches that link off, as it would once made.
+    if (m_connecting != nullptr) {
+        m_connectCancelled = true;
+        return;
+    }
     if (IsToolConnected()) {
         DisconnectTool();
         return;
@@ -301,12 +307,20 @@ void CBrennet::SwitchTool(CQelCfgProfileClientImpl &toolItem)
 
 void CBrennet::ConnectTool(const CString &toolText)
 {
+    // Cleaned up while the user chose the tool (the setup dialog runs its own loop):
+    // there is no debugger left to link it with.
+    if (!IsInitializedFlag())
+        return;
     // A link left from before (one that lost its tool) goes first.
     DisconnectTool();
     CCaseToolComm *link = CreateCaseToolLink(toolText);
     if (link == nullptr)
         return;
-    if (!link->Connect(toolText, m_debugServer, &m_diag)) {
+    m_connecting = link;
+    m_connectCancelled = false;
+    BOOL connected = link->Connect(toolText, m_debugServer, &m_diag);
+    m_connecting = nullptr;
+    if (!connected || m_connectCancelled) {
         link->Destroy();
         return;
     }
@@ -320,7 +334,9 @@ void CBrennet::ConnectTool(const CString &toolText)
         CCommandValues values(&position);
         DWORD valid = values.UI4(0);
         CString file = values.Text(1);
-        m_link->ShowPosition(valid, file, values.UI4(2));
+        // The host may have given command 2 meanwhile, which took the link away.
+        if (m_link != nullptr)
+            m_link->ShowPosition(valid, file, values.UI4(2));
     } catch (CException *e) {
         e->Delete();
     } catch (const _com_error &) {
@@ -329,6 +345,9 @@ void CBrennet::ConnectTool(const CString &toolText)
 
 void CBrennet::DisconnectTool()
 {
+    // The link being made goes as soon as its Connect returns.
+    if (m_connecting != nullptr)
+        m_connectCancelled = true;
     if (m_link == nullptr)
         return;
     CCaseToolComm *link = m_link;

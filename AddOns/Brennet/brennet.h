@@ -86,5 +86,8 @@ private:
     CStorage *m_settings = nullptr;
     LONG m_property1 = 1;
     CCaseToolComm *m_link = nullptr;
+    // The link whose Connect runs, and whether a command 2 or a clean-up came meanwhile.
+    CCaseToolComm *m_connecting = nullptr;
+    bool m_connectCancelled = false;
     CBrennetGuiItemList *m_handlers = nullptr;
 };

@@ -111,11 +111,15 @@ public:
     STDMETHODIMP OnCmdSequenceBegin() override { return Note("3"); }
     STDMETHODIMP OnCmdSequenceEnd() override { return Note("4"); }
     STDMETHODIMP OnComponentTest() override { return Note("5"); }
+    // Called with each event's number after it is counted.
+    std::function<void(char)> onEvent;
 
 private:
     HRESULT Note(const char *event)
     {
         events += event;
+        if (onEvent)
+            onEvent(event[0]);
         return E_FAIL; // a failing sink changes nothing
     }
 };
@@ -356,6 +360,45 @@ TEST_F(Brennet, ASinkThatCleansUpDuringInitLeavesItNotReady)
     AtlUnadvise(component_, IID__IQelComponentEvents, cookie);
 }
 
+// A host's sink may clean the component up, leave it and let go of its last reference
+// from inside any event; the method that fired finishes on a component that still lives,
+// and a clean-up asked for during the clean-up event is the one under way.
+TEST_F(Brennet, ASinkMayCleanUpUnadviseAndLetTheComponentGoDuringAnEvent)
+{
+    for (char event : std::string("2345")) {
+        CComObject<CBrennet> *brennet = nullptr;
+        ASSERT_EQ(CComObject<CBrennet>::CreateInstance(&brennet), S_OK);
+        IQelComponent *component = brennet;
+        component->AddRef();
+        CComObject<EventSink> *sink = nullptr;
+        ASSERT_EQ(CComObject<EventSink>::CreateInstance(&sink), S_OK);
+        CComPtr<IUnknown> hold(sink->GetUnknown());
+        DWORD cookie = 0;
+        ASSERT_EQ(AtlAdvise(component, hold, IID__IQelComponentEvents, &cookie), S_OK);
+        ASSERT_EQ(component->Init(CComVariant(host_), CComVariant(static_cast<IUnknown *>(storage_.p)), host_), S_OK);
+        sink->onEvent = [&](char came) {
+            if (came == '2')
+                EXPECT_EQ(component->Cleanup(), S_OK);
+            if (came != event)
+                return;
+            AtlUnadvise(component, IID__IQelComponentEvents, cookie);
+            EXPECT_EQ(component->Cleanup(), S_OK);
+            component->Release();
+        };
+        if (event == '2')
+            EXPECT_EQ(component->Cleanup(), S_OK);
+        else if (event == '3')
+            EXPECT_EQ(component->BeginCmdSequence(), S_OK);
+        else if (event == '4')
+            EXPECT_EQ(component->BeginCmdSequence() | component->EndCmdSequence(), S_OK);
+        else
+            EXPECT_EQ(component->Test_IQelComponent(), S_OK);
+        // Unadvised in its event, the sink hears no clean-up after it; the one inside the
+        // clean-up event fires nothing more.
+        EXPECT_EQ(sink->events, std::string(event == '4' ? "134" : "1") + (event == '4' ? "" : std::string(1, event)));
+    }
+}
+
 TEST_F(Brennet, NameVersionPropertiesAndInformation)
 {
     CComBSTR name, description, version;
@@ -513,6 +556,20 @@ TEST_F(Brennet, TheSetupDialogRunsUntilTheUserChoosesAUsableTool)
     Answer({"201", "cancel"});
     ASSERT_EQ(Exec(1, {}, &out), S_OK);
     EXPECT_EQ(out[0].GetValue().boolVal, VARIANT_FALSE);
+
+    // The add-on cleaned up while the user chooses the tool links nothing afterwards.
+    ASSERT_EQ(Exec(2, {}), S_OK);
+    TakeCalls();
+    CComPtr<IUnknown> profile;
+    Host()->GetProfile(&profile);
+    static_cast<QelHost::CHostCfgProfile *>(static_cast<IQelCfgProfile2 *>(profile.p))
+        ->SetItem(u"Tools", u"CaseTool", CComVariant(""));
+    script_.SetCommandRunner([this](const std::string &) { return component_->Cleanup() == S_OK; });
+    Answer({"201", "text:1003=" + program, "cmd:cleanup", "ok"});
+    ASSERT_EQ(Exec(2, {}), S_OK);
+    EXPECT_EQ(component_->IsInitialized(), S_FALSE);
+    EXPECT_EQ(brennet_->ToolLink(), nullptr);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{});
     std::remove(program.c_str());
 }
 
@@ -1046,6 +1103,68 @@ TEST_F(EasyCodeWithKorvex, TheLinkStartsTheToolAndItsBreakpointEventsSendTheLine
         EXPECT_EQ(Fire(1, dispid, {CComVariant("none.c")}), E_FAIL) << dispid;
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(SentBreakpoints(seen).size(), 0u);
+}
+
+// The tool, while the add-on shows it a position, its breakpoints, the run state or a
+// value, may hand the user's command 2 over, which switches the link off: the link goes
+// once the call has returned, the tool hears that debugging ends and nothing more.
+TEST_F(EasyCodeWithKorvex, CommandTwoWhileTheToolIsCalledOrStartsEndsTheLinkAfterTheCall)
+{
+    struct Case {
+        DWORD command;
+        std::vector<CComVariant> values;
+    } cases[] = {
+        {3, {UI4(1), Text("main.c"), UI4(29)}},
+        {4, {UI4(2), Text("main.c"), UI4(29), UI4(1), Text("main.c"), UI4(30), UI4(1)}},
+        {5, {UI4(1)}},
+        {6, {Text("g_int"), UI4(3)}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(Link(), nullptr);
+        std::string during;
+        tool_.OnCall([&](const QelHost::EcDebugCall &call) {
+            if (during.empty()) {
+                during = QelHost::FormatEcDebugCall(call);
+                EXPECT_EQ(Exec(2, {}), S_OK);
+            }
+        });
+        EXPECT_EQ(Exec(c.command, c.values), S_OK);
+        tool_.OnCall(nullptr);
+        EXPECT_EQ(brennet_->ToolLink(), nullptr) << c.command;
+        EXPECT_EQ(ToolCalls(), (std::vector<std::string>{during, "15"})) << c.command;
+        PumpUntil([] { return false; }, 50);
+        EXPECT_EQ(ToolCalls(), std::vector<std::string>{}) << c.command;
+        component_->Cleanup();
+    }
+
+    // While the tool starts (its Init), command 2 switches the link being made off, and
+    // so does the add-on's clean-up: no second link is made beside it, and none stays
+    // behind, hearing the tool.
+    for (bool cleanup : {false, true}) {
+        Start("EasyCODE Debug Interface");
+        bool given = false;
+        tool_.OnCall([&](const QelHost::EcDebugCall &call) {
+            if (call.slot == 21 && !given) {
+                given = true;
+                if (cleanup)
+                    EXPECT_EQ(component_->Cleanup(), S_OK);
+                else
+                    EXPECT_EQ(Exec(2, {}), S_OK);
+            }
+        });
+        EXPECT_EQ(Exec(2, {}), S_OK);
+        tool_.OnCall(nullptr);
+        EXPECT_EQ(ToolCalls(), (std::vector<std::string>{"21 bstr:\"QEL Debugee\"", "17", "15"})) << cleanup;
+        EXPECT_EQ(brennet_->ToolLink(), nullptr);
+        EXPECT_EQ(tool_.Sinks(1) + tool_.Sinks(2), 0) << cleanup;
+        if (cleanup)
+            continue;
+        EXPECT_FALSE(Checked(2));
+        ASSERT_EQ(Exec(2, {}), S_OK);
+        EXPECT_EQ(tool_.Sinks(1), 1) << "the next command 2 links the tool once";
+        component_->Cleanup();
+        ToolCalls();
+    }
 }
 
 TEST_F(EasyCodeWithKorvex, TheToolsWatchWindowEventsAddAndDeleteTheGlobalAtThePcInKorvex)

@@ -123,7 +123,8 @@ HRESULT CBrennetGuiHandler::SendBreakpoints(CVariantArray *in, CVariantArray *)
         return E_INVALIDARG;
     m_sendingBreakpoints = true;
     BOOL going = link->RemoveAllBreakpoints();
-    for (DWORD i = 0; going && i < count; ++i) {
+    // The tool, while it is called, may have the link taken away (command 2).
+    for (DWORD i = 0; going && i < count && component->ToolLink() == link; ++i) {
         int at = 1 + 3 * static_cast<int>(i);
         CString file = arguments.Text(at);
         DWORD line = arguments.UI4(at + 1);

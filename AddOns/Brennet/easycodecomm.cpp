@@ -109,6 +109,7 @@ BOOL CEasyCodeComm::ShowPosition(DWORD valid, LPCSTR sourceFile, DWORD line)
 {
     if (valid == 0 || line == 0 || !CheckEcDebug())
         return FALSE;
+    CallbackScope scope(*this);
     m_file = sourceFile != nullptr ? sourceFile : "";
     m_line = static_cast<LONG>(line);
     CComBSTR file(m_file);
@@ -126,6 +127,7 @@ BOOL CEasyCodeComm::SetBreakpoint(LPCSTR sourceFile, DWORD line, BOOL enabled)
 {
     if (line == 0 || !CheckEcDebug())
         return FALSE;
+    CallbackScope scope(*this);
     CString file = sourceFile != nullptr ? sourceFile : "";
     m_bpFiles.Add(file);
     m_bpLines.Add(line);
@@ -137,6 +139,7 @@ BOOL CEasyCodeComm::RemoveAllBreakpoints()
 {
     if (!CheckEcDebug())
         return TRUE;
+    CallbackScope scope(*this);
     m_bpFiles.RemoveAll();
     m_bpLines.RemoveAll();
     m_bpEnabled.RemoveAll();
@@ -147,6 +150,7 @@ BOOL CEasyCodeComm::SetRunState(DWORD state)
 {
     if (!CheckEcDebug())
         return FALSE;
+    CallbackScope scope(*this);
     m_runMode = state == 0 ? 1 : 2;
     return Succeeded(state == 0 ? m_ecDebug->ShowStopped() : m_ecDebug->ShowRunning());
 }
@@ -166,6 +170,7 @@ BOOL CEasyCodeComm::ShowValue(LPCSTR name, const VARIANT &value)
 {
     if (!CheckEcDebug())
         return FALSE;
+    CallbackScope scope(*this);
     return Succeeded(m_ecDebug->ShowValue(CComBSTR(name != nullptr ? name : ""), value));
 }
 

@@ -11,10 +11,10 @@
 // next stop the followed object's value goes to the tool (the add-on's command 6, which
 // the host routes back to ShowValue) and the object returns to the pool.
 //
-// A tool's event, a communication object's event or a symbol server's answer may lead to
-// the link being let go before its handler returns (the host, or the tool while it is
-// called, gives the add-on a command meanwhile): the handlers then touch the tool no more,
-// and Destroy deletes the link only after the callback (CCaseToolComm).
+// A tool's event, a communication object's event, a symbol server's answer or a call into
+// the tool may lead to the link being let go before it returns (the host, or the tool
+// while it is called, gives the add-on a command meanwhile): the handlers then touch the
+// tool no more, and Destroy deletes the link only after the callback (CCaseToolComm).
 #pragma once
 
 #include "casetoolcomm.h"

@@ -25,6 +25,17 @@ CString ModuleFileVersion(Win32Ext::CModuleVersion &version)
 
 } // namespace
 
+// Held by the methods that fire events for as long as they run: a sink may let go of the
+// component's last reference during its event, and the method still has its own work to
+// finish and its lock to leave.
+class QelComponentImpl::KeepAlive {
+public:
+    explicit KeepAlive(QelComponentImpl &component) : m_held(component.GetComponentUnknown()) {}
+
+private:
+    CComPtr<IUnknown> m_held;
+};
+
 // The call guard of the locked and guarded methods: entered by the constructor, left by
 // the destructor. A refused call leaves nothing entered and answers Refusal().
 class QelComponentImpl::Guard {
@@ -181,6 +192,7 @@ STDMETHODIMP QelComponentImpl::GetProperties(LONG count, LONG *ids, LONG *values
 STDMETHODIMP QelComponentImpl::Init(VARIANT target, VARIANT project, IUnknown *host)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    KeepAlive alive(*this);
     Guard guard(*this, false);
     if (!guard.Entered())
         return guard.Refusal();
@@ -219,10 +231,13 @@ HRESULT QelComponentImpl::InitLocked(VARIANT target, VARIANT project, IUnknown *
 STDMETHODIMP QelComponentImpl::Cleanup()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    KeepAlive alive(*this);
     Guard guard(*this, false);
     if (!guard.Entered())
         return guard.Refusal();
-    if (m_initialized)
+    // A sink that cleans up while its cleanup event comes finds the clean-up under way:
+    // the outer call finishes it, and the event is not fired again and again.
+    if (m_initialized && !m_cleaningUp)
         CleanupLocked();
     return S_OK;
 }
@@ -233,9 +248,11 @@ void QelComponentImpl::CleanupLocked()
     DWORD start = GetTickCount();
     if (traced)
         m_diag.TraceInfo("Cleanup()");
+    m_cleaningUp = true;
     FireEvent(kEventCleanup);
     OnCleanup();
     m_initialized = FALSE;
+    m_cleaningUp = false;
     // OnCleanup has let the sink go; the line reaches the log or the debug output only.
     if (traced)
         m_diag.TraceInfo("Cleanup, Result: 0x%08X, Time: %d", 0u, static_cast<int>(GetTickCount() - start));
@@ -268,6 +285,7 @@ STDMETHODIMP QelComponentImpl::CheckGui()
 STDMETHODIMP QelComponentImpl::BeginCmdSequence()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    KeepAlive alive(*this);
     {
         Guard guard(*this, true);
         if (!guard.Entered())
@@ -283,6 +301,7 @@ STDMETHODIMP QelComponentImpl::BeginCmdSequence()
 STDMETHODIMP QelComponentImpl::EndCmdSequence()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    KeepAlive alive(*this);
     Guard guard(*this, true);
     if (!guard.Entered())
         return guard.Refusal();
@@ -297,6 +316,7 @@ STDMETHODIMP QelComponentImpl::EndCmdSequence()
 STDMETHODIMP QelComponentImpl::Test_IQelComponent()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    KeepAlive alive(*this);
     Guard guard(*this, false);
     if (!guard.Entered())
         return guard.Refusal();

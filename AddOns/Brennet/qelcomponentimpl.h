@@ -76,6 +76,7 @@ protected:
 
 private:
     class Guard;
+    class KeepAlive;
     HRESULT InitLocked(VARIANT target, VARIANT project, IUnknown *host);
     void CleanupLocked();
 
@@ -83,5 +84,6 @@ private:
     std::mutex m_propertyLock;
     bool m_locksExist = false;
     BOOL m_initialized = FALSE;
+    bool m_cleaningUp = false;
     BOOL m_inCall = FALSE;
 };

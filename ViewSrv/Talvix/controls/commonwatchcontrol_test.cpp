@@ -555,6 +555,24 @@ TEST_F(CommonWatchTest, ChangeOpensTheValueBrowserForAValueListAndAppliesTheChoi
     EXPECT_EQ(variable->log[variable->log.size() - 2], "select 0");
     EXPECT_EQ(variable->log.back(), "refresh 1") << "the chosen value is written";
     EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|OFF"}));
+
+    // The window let go of its server while the browser is open: the choice that comes
+    // after it changes nothing.
+    ASSERT_EQ(QelHost::RegisterSymbolBrowserDouble(
+                  [this](const QelHost::HostBrowserCall &, std::string *label, LONG *address) {
+                      tree_.ReleaseServer();
+                      *label = "ON";
+                      *address = 0;
+                      return true;
+                  },
+                  &cookie),
+              S_OK);
+    size_t logged = variable->log.size();
+    tree_.SetContextItem(ItemOf(variable));
+    tree_.SendMessage(WM_COMMAND, IDM_WATCH_CHANGE, 0);
+    CoRevokeClassObject(cookie);
+    EXPECT_EQ(tree_.GetRootItem(), nullptr);
+    EXPECT_EQ(std::count(variable->log.begin() + static_cast<std::ptrdiff_t>(logged), variable->log.end(), "select 1"), 0);
 }
 
 } // namespace

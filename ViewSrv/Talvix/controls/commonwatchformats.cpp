@@ -300,14 +300,17 @@ void CCommonWatchControl::ShowSymbolBrowser()
     if (m_pBrowser == nullptr &&
         FAILED(m_pBrowser.CoCreateInstance(CLSID_QelSymbolBrowser, nullptr, CLSCTX_INPROC_SERVER)))
         return;
-    m_pBrowser->Mode(ENUMERATION_LISTER);
-    m_pBrowser->InitialValues(names, selected);
-    m_pBrowser->put_DebugServer(m_pDbgSrv);
-    m_pBrowser->put_ParentWindow(static_cast<LONG>(reinterpret_cast<INT_PTR>(m_hWnd)));
-    m_pBrowser->put_MessageID(0);
-    HRESULT hr = m_pBrowser->DoModal();
+    // Held for the call: the window may let go of its server, and with it of the
+    // browser, while the dialog is open.
+    CComPtr<IQelSymbolBrowser> browser = m_pBrowser;
+    browser->Mode(ENUMERATION_LISTER);
+    browser->InitialValues(names, selected);
+    browser->put_DebugServer(m_pDbgSrv);
+    browser->put_ParentWindow(static_cast<LONG>(reinterpret_cast<INT_PTR>(m_hWnd)));
+    browser->put_MessageID(0);
+    HRESULT hr = browser->DoModal();
     LONG parameter = 0;
-    bool chosen = hr == S_OK && m_pBrowser->get_Parameter(&parameter) == S_OK;
+    bool chosen = hr == S_OK && browser->get_Parameter(&parameter) == S_OK;
     if (hr != E_FAIL)
         m_pBrowser.Release();
     if (chosen && parameter >= 0 && parameter <= static_cast<LONG>(IDM_WATCH_LAST_FORMAT - IDM_WATCH_FIRST_FORMAT)) {

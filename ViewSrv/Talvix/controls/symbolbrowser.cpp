@@ -104,6 +104,12 @@ STDMETHODIMP CQelSymbolBrowser::get_Label(BSTR *label)
 STDMETHODIMP CQelSymbolBrowser::DoModal()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    // One dialog at a time: a DoModal from inside the open one's loop (a handler of a
+    // posted choice, say) would take the dialog that the outer call still reads.
+    if (m_dialog != nullptr)
+        return E_FAIL;
+    // The caller may let go of the browser while the dialog runs its loop.
+    CComPtr<IQelSymbolBrowser> self(this);
     HRESULT result = E_FAIL;
     m_address = m_parameter = 0;
     m_label.Empty();

@@ -155,6 +155,27 @@ TEST_F(SymbolBrowserTest, AbortWhileOpenEndsDoModalWithEFail)
     EXPECT_EQ(browser_->get_Parameter(&parameter), S_FALSE);
 }
 
+// What the caller's handlers may do while the dialog runs its loop: ask for a second
+// dialog, which is refused while the first stays, and let go of the browser, which
+// lives until its DoModal has returned.
+TEST_F(SymbolBrowserTest, ADoModalInsideTheOpenDialogFailsAndTheBrowserMayBeLetGoMeanwhile)
+{
+    browser_->Mode(CODE_LABEL);
+    WhenReady([this](HWND dialog) {
+        EXPECT_EQ(browser_->DoModal(), E_FAIL);
+        EXPECT_TRUE(::IsWindow(dialog));
+        ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(browser_->DoModal(), S_OK);
+    EXPECT_EQ(Label(), "main");
+    WhenReady([this](HWND dialog) {
+        browser_.Release();
+        ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    IQelSymbolBrowser *held = browser_;
+    EXPECT_EQ(held->DoModal(), S_FALSE);
+}
+
 TEST_F(SymbolBrowserTest, PostingKeepsTheDialogOpenUntilClosed)
 {
     const UINT kChoice = WM_USER + 5;
