@@ -377,22 +377,25 @@ TEST_F(Brennet, ASinkMayCleanUpUnadviseAndLetTheComponentGoDuringAnEvent)
         ASSERT_EQ(AtlAdvise(component, hold, IID__IQelComponentEvents, &cookie), S_OK);
         ASSERT_EQ(component->Init(CComVariant(host_), CComVariant(static_cast<IUnknown *>(storage_.p)), host_), S_OK);
         sink->onEvent = [&](char came) {
-            if (came == '2')
+            if (came == '2') {
                 EXPECT_EQ(component->Cleanup(), S_OK);
+            }
             if (came != event)
                 return;
             AtlUnadvise(component, IID__IQelComponentEvents, cookie);
             EXPECT_EQ(component->Cleanup(), S_OK);
             component->Release();
         };
+        HRESULT fired = S_OK;
         if (event == '2')
-            EXPECT_EQ(component->Cleanup(), S_OK);
+            fired = component->Cleanup();
         else if (event == '3')
-            EXPECT_EQ(component->BeginCmdSequence(), S_OK);
+            fired = component->BeginCmdSequence();
         else if (event == '4')
-            EXPECT_EQ(component->BeginCmdSequence() | component->EndCmdSequence(), S_OK);
+            fired = component->BeginCmdSequence() | component->EndCmdSequence();
         else
-            EXPECT_EQ(component->Test_IQelComponent(), S_OK);
+            fired = component->Test_IQelComponent();
+        EXPECT_EQ(fired, S_OK);
         // Unadvised in its event, the sink hears no clean-up after it; the one inside the
         // clean-up event fires nothing more.
         EXPECT_EQ(sink->events, std::string(event == '4' ? "134" : "1") + (event == '4' ? "" : std::string(1, event)));
