@@ -9,7 +9,11 @@
 
 #include <symdbstrings.h>
 
+#include <stringtext.h>
+
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +93,86 @@ BOOL SectionAt(CSymbolEngine &engine, LONG mode, DWORD value, DWORD &start, DWOR
     return TRUE;
 }
 
+// The first function that holds the address and has a line with code at its start, and
+// the lowest such line, from which the way back measures a line's distance (a
+// constructor has two names at one address; the first decides). FALSE when none.
+BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, CString &function, LONG &firstLine)
+{
+    CStoredQuery query(engine, IDS_Q_SOURCELINEOFFUNCTIONBYADDRESS);
+    query.SetAddress(mode, static_cast<LONG>(value));
+    CDBFunctionStartLines rows(ProgramDatabase(engine));
+    rows.OpenQueryDef(query);
+    if (rows.IsEOF())
+        return FALSE;
+    function = rows.m_Name;
+    firstLine = rows.m_SourceLine;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        if (rows.m_Name == function)
+            firstLine = std::min(firstLine, static_cast<LONG>(rows.m_SourceLine));
+    }
+    return TRUE;
+}
+
+// Every range with code of the lines that have a row at the nearest line address at or
+// below the value in its section (views of one place at -O1, or a header's line that
+// runs on over the code after it), each once, in address order; where ranges start
+// together, those of the line met first at the address come first, and a line's own
+// in the order in which they were written. A line's ranges in every section count (a
+// header line has code in each module that inlines it). The lines are gathered once
+// each: a loop's lines repeat their rows at one address many times, and their ranges
+// joined with every repeat would grow with its square.
+void RangesOfLinesAt(CSymbolEngine &engine, LONG mode, DWORD value, std::vector<LineRange> &ranges)
+{
+    struct Row {
+        LONG index, file, line;
+    };
+    std::vector<Row> atAddress;
+    {
+        CStoredQuery query(engine, IDS_Q_SOURCELINEOFADDRESS);
+        query.SetAddress(mode, static_cast<LONG>(value));
+        CDBSourceLines rows(ProgramDatabase(engine));
+        rows.OpenQueryDef(query);
+        for (; !rows.IsEOF(); rows.MoveNext())
+            atAddress.push_back({rows.m_SourceLineIndex, rows.m_SourceFileIndex, rows.m_SourceLine});
+    }
+    std::sort(atAddress.begin(), atAddress.end(), [](const Row &a, const Row &b) { return a.index < b.index; });
+    std::vector<std::pair<LONG, LineRange>> written; // each range with its row's index
+    std::set<std::pair<LONG, LONG>> taken;
+    for (const Row &row : atAddress) {
+        if (!taken.insert({row.file, row.line}).second)
+            continue;
+        CDBSourceFiles file(ProgramDatabase(engine));
+        file.Open(dbOpenTable);
+        file.SetCurrentIndex(LoadStringText(IDS_DB_SOURCEFILEINDEXKEY));
+        CdbVariant key(row.file);
+        if (!file.Seek("=", &key))
+            continue;
+        CStoredQuery query(engine, IDS_Q_SOURCELINERANGESBYINDEX);
+        query.Set("_SourceFileIndex", row.file);
+        query.Set("_SourceLine", row.line);
+        CDBSourceLines lines(ProgramDatabase(engine));
+        lines.OpenQueryDef(query);
+        const size_t first = written.size();
+        for (; !lines.IsEOF(); lines.MoveNext()) {
+            if (lines.m_Length != -1)
+                written.push_back({lines.m_SourceLineIndex,
+                                   LineRange{file.m_EntryInFile, row.line, static_cast<DWORD>(mode),
+                                             static_cast<DWORD>(lines.m_AddressValue), lines.m_Length}});
+        }
+        std::sort(written.begin() + static_cast<std::ptrdiff_t>(first), written.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    std::stable_sort(written.begin(), written.end(),
+                     [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
+    for (const auto &[index, range] : written) {
+        const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &kept) {
+            return kept.start == range.start && kept.length == range.length && IsLine(kept, range.file, range.line);
+        });
+        if (!repeated)
+            ranges.push_back(range);
+    }
+}
+
 // The source position of the address, with its entries; FALSE when the address has no
 // line of a function whose range holds it. Several lines may have rows at the address
 // (views of one place at -O1, or a header's last line that runs on over the code after
@@ -100,35 +184,16 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     const BOOL allRanges = mode == kAllRanges;
     AnalyseFilesOfDescription(engine, queryMode, value, allRanges);
 
-    CStoredQuery query(engine, IDS_Q_BREAKPOINTDESCRIPTION);
-    query.SetAddress(queryMode, static_cast<LONG>(value));
-    CDBBreakpointDescription rows(ProgramDatabase(engine));
-    rows.OpenQueryDef(query);
-    if (rows.IsEOF())
-        return FALSE;
-    // The rows repeat for each function at the address (a constructor under two names),
-    // each line with code at its start, and each row of the address's line at the
-    // address (views of one line); every range is taken once, or it would count twice.
-    // The function's first line is the lowest of those with code at its start, as the
-    // way back measures the distance from it. The module is the one whose code this is,
-    // not the query's, which is the first that a shared section relates to.
-    const CString function = rows.m_FunctionName,
-                  modul = BreakpointModulAt(engine, static_cast<DWORD>(queryMode), value);
-    LONG functionLine = rows.m_FunctionSourceLine;
+    // The module is the one whose code this is, not the first that a shared section
+    // relates to.
+    BOOL anyModul = FALSE;
+    const CString modul = BreakpointModulAt(engine, static_cast<DWORD>(queryMode), value, &anyModul);
+    CString function;
+    LONG functionLine = 0;
     std::vector<LineRange> ranges;
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        if (rows.m_FunctionName != function || rows.m_Length == -1)
-            continue;
-        functionLine = std::min(functionLine, static_cast<LONG>(rows.m_FunctionSourceLine));
-        const LineRange range{rows.m_EntryInFile, rows.m_SourceLine, static_cast<DWORD>(rows.m_AddressMode),
-                              static_cast<DWORD>(rows.m_AddressValue), rows.m_Length};
-        const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &taken) {
-            return taken.start == range.start && taken.length == range.length && IsLine(taken, range.file, range.line);
-        });
-        if (!repeated)
-            ranges.push_back(range);
-    }
-    rows.Close();
+    if (!anyModul || !FunctionAt(engine, queryMode, value, function, functionLine))
+        return FALSE;
+    RangesOfLinesAt(engine, queryMode, value, ranges);
     size_t found = 0;
     while (found < ranges.size() &&
            (!Holds(ranges[found], value) || (wanted && !IsLine(ranges[found], wanted->file, wanted->line))))
@@ -194,9 +259,9 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
 
 } // namespace
 
-CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value)
+CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value, BOOL *any)
 {
-    return engine.ModulNameAt(CdbVariant(static_cast<LONG>(mode)), CdbVariant(static_cast<LONG>(value)));
+    return engine.ModulNameAt(CdbVariant(static_cast<LONG>(mode)), CdbVariant(static_cast<LONG>(value)), any);
 }
 
 CString FormatBreakpointDescriptor(const CString &function, const CString &file, LONG line, BOOL plainMarker,

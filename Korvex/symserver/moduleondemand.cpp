@@ -134,9 +134,11 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
         m_ReadAddressesFound.insert(address);
 }
 
-CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value)
+CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any)
 {
     const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
+    if (any != nullptr)
+        *any = !moduls.empty();
     if (moduls.empty())
         return CString();
     const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);

@@ -220,8 +220,9 @@ public:
     // relates to several modules, and every one of them where no function holds it.
     void EnsureModulAt(const VARIANT &mode, const VARIANT &value);
     // The name of the module whose code holds the address, chosen as EnsureModulAt
-    // chooses it ("" when the address's section relates to no module).
-    CString ModulNameAt(const VARIANT &mode, const VARIANT &value);
+    // chooses it ("" when the address's section relates to no module, which `any`
+    // tells apart from a module without a name when given).
+    CString ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any = nullptr);
     void EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length);
     // The module's Analyzed flag as it was found, 0 when there is no such module.
     BOOL EnsureModulByIndex(LONG modulIndex);
