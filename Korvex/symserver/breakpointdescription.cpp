@@ -61,8 +61,8 @@ void AnalyseFilesAt(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyMod
     rows.OpenQueryDef(query);
     if (everyModul && !rows.IsEOF()) {
         CdbVariant path(static_cast<LPCSTR>(rows.m_EntryInFile));
-        engine.EnsureModulByPath(path);
-        rows.Requery();
+        if (engine.EnsureModulByPath(path))
+            rows.Requery();
     }
     AnalyseFilesOfRows(engine, rows);
 }

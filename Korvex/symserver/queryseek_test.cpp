@@ -9,11 +9,13 @@
 // LIKEs do, for the names that the program holds, in other case and in none, with
 // same-named rows whose row order is not their scope's order and rows of no name.
 #include "queryoracletesting.h"
+#include "queryrows.h"
 
 #include <jetlike.h>
 #include <jetnames.h>
 #include <jetsql.h>
 #include <qeldbexception.h>
+#include <symdbstrings.h>
 
 #include <sqlite3.h>
 
@@ -386,36 +388,87 @@ TEST_F(QuerySeekTest, AModulReadByARequestThatFailsIsReadAgain)
 
 namespace {
 
-// The modules that a request finds read at an address are taken as read by the requests
-// after it, but not those that a request that then fails read itself: its rollback made
-// them unread again, and the next request at that address reads them.
-TEST_F(QuerySeekTest, AModulReadAtAnAddressByARequestThatFailsIsReadAgain)
+// The modules that a request finds read at an address or by a path are taken as read by
+// the requests after it, but not those that a request that then fails read itself: its
+// rollback made them unread again, and the next request reads them. Nor those of the
+// program loaded before: the same address and path are read again in the next one.
+TEST_F(QuerySeekTest, AModulFoundReadIsReadAgainAfterARollbackOrInTheNextProgram)
 {
     ASSERT_TRUE(Load("handwritten-O0", false));
-    LONG address = 0, modul = 0;
+    LONG address = 0;
     OnWorker([&](CSymbolEngine &engine) {
         CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
         functions.Open();
         address = functions.m_AddressValue;
-        modul = std::labs(functions.m_Scope);
     });
-    auto analyzed = [&] {
+    // The module of the first function, and of a file that only one other module has.
+    LONG modul = 0, pathModul = 0;
+    CString path;
+    auto findModuls = [&] {
+        OnWorker([&](CSymbolEngine &engine) {
+            CdbDatabase *database = engine.GetProgramDatabase()->GetDatabase();
+            CDBFunctions function(database);
+            CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
+            query.SetAddress(1L, address);
+            function.OpenQueryDef(query);
+            modul = function.IsEOF() ? 0 : std::labs(function.m_Scope);
+            std::map<LONG, std::set<LONG>> modulsOfFile;
+            CDBModulSourceFileRel relations(database);
+            for (relations.Open(); !relations.IsEOF(); relations.MoveNext())
+                modulsOfFile[relations.m_SourceFileIndex].insert(relations.m_ModulIndex);
+            CDBSourceFiles files(database);
+            for (files.Open(); !files.IsEOF(); files.MoveNext()) {
+                const std::set<LONG> &owners = modulsOfFile[files.m_SourceFileIndex];
+                if (owners.size() == 1 && *owners.begin() != modul && path.IsEmpty()) {
+                    path = files.m_EntryInFile;
+                    pathModul = *owners.begin();
+                }
+            }
+        });
+    };
+    auto analyzed = [&](LONG index) {
         for (const ModulRow &row : Moduls())
-            if (row.index == modul)
+            if (row.index == index)
                 return row.analyzed;
         return FALSE;
     };
-    ASSERT_FALSE(analyzed());
-    const CdbVariant mode(1L), value(address);
+    findModuls();
+    ASSERT_NE(modul, 0);
+    ASSERT_FALSE(path.IsEmpty());
+    ASSERT_FALSE(analyzed(modul));
+    ASSERT_FALSE(analyzed(pathModul));
+    const CdbVariant mode(1L), value(address), pathValue(static_cast<LPCSTR>(path));
 
     FailAfter([&](CSymbolEngine &engine) {
         engine.EnsureModulAt(mode, value);
         engine.EnsureModulAt(mode, value); // finds it read now
+        engine.EnsureModulByPath(pathValue);
+        engine.EnsureModulByPath(pathValue);
     });
-    EXPECT_FALSE(analyzed());
+    EXPECT_FALSE(analyzed(modul));
+    EXPECT_FALSE(analyzed(pathModul));
 
-    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulAt(mode, value); });
-    EXPECT_TRUE(analyzed()) << "the module at the address is read again";
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulByPath(pathValue);
+    });
+    EXPECT_TRUE(analyzed(modul)) << "the module at the address is read again";
+    EXPECT_TRUE(analyzed(pathModul)) << "the module of the path is read again";
+
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    const CString pathBefore = path;
+    path.Empty();
+    findModuls();
+    ASSERT_EQ(path, pathBefore);
+    ASSERT_NE(modul, 0);
+    ASSERT_FALSE(analyzed(modul));
+    ASSERT_FALSE(analyzed(pathModul));
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulByPath(pathValue);
+    });
+    EXPECT_TRUE(analyzed(modul)) << "the module at the address in the next program";
+    EXPECT_TRUE(analyzed(pathModul)) << "the module of the path in the next program";
 }
 
 } // namespace

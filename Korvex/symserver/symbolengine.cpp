@@ -155,8 +155,8 @@ void CSymbolEngine::FreeVariableCaches()
     StaticsCache = nullptr;
     delete GlobalsCache;
     GlobalsCache = nullptr;
-    m_ReadAddresses.clear();
-    m_ReadAddressesFound.clear();
+    m_ReadAddresses.Clear();
+    m_ReadPaths.Clear();
 }
 
 CQelDatabase *CSymbolEngine::GetProgramDatabase() const

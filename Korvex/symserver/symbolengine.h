@@ -31,6 +31,7 @@
 #include <tagrecords.h>
 #include <targetfile.h>
 
+#include "committedcache.h"
 #include "symbolrequest.h"
 
 #include <atomic>
@@ -226,7 +227,8 @@ public:
     void EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length);
     // The module's Analyzed flag as it was found, 0 when there is no such module.
     BOOL EnsureModulByIndex(LONG modulIndex);
-    void EnsureModulByPath(const VARIANT &path);
+    // TRUE when it read a module.
+    BOOL EnsureModulByPath(const VARIANT &path);
     // Stores the lengths of the lines of the file that `file` stands on, when it is not
     // analysed yet, and marks it analysed; given a request, its result becomes the file's
     // lines that have code, by line number.
@@ -405,12 +407,13 @@ private:
     CQelDatabase *m_pReadModulsOf = nullptr;
     // The addresses (mode, value) whose modules EnsureModulAt found read, so that the
     // requests of each stop (lines, locals, variables, location, breakpoint of one
-    // address) ask it once. A module once read stays read in its database, so these are
-    // kept across requests and forgotten with the program (FreeVariableCaches); those
-    // that the running requests found join them only as the outermost request's
-    // transaction is committed, so that a read that is rolled back leaves none behind.
-    std::set<std::pair<LONG, LONG>> m_ReadAddresses, m_ReadAddressesFound;
-    void KeepReadAddresses();
+    // address) ask it once; the paths whose modules EnsureModulByPath found read, so
+    // that the lines of one file ask them once. A module once read stays read in its
+    // database, so these are kept across requests (KeepFoundModuls) and forgotten with
+    // the program (FreeVariableCaches).
+    CommittedCache<std::pair<LONG, LONG>, BOOL> m_ReadAddresses;
+    CommittedCache<CString, BOOL> m_ReadPaths;
+    void KeepFoundModuls(BOOL committed);
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
     CQelDatabase *m_pStoredQueriesOf;
