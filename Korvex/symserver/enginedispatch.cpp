@@ -104,12 +104,14 @@ void CSymbolEngine::KeepFoundModuls(BOOL committed)
     if (!committed) {
         m_ReadAddresses.Drop();
         m_ReadPaths.Drop();
+        m_ModulsAt.Drop();
         return;
     }
     // Addresses come as the debugger stops; a long session is let to start over.
     const size_t kMostEntries = 4096;
     m_ReadAddresses.Keep(kMostEntries);
     m_ReadPaths.Keep(kMostEntries);
+    m_ModulsAt.Keep(kMostEntries);
 }
 
 void CSymbolEngine::Fail(CSymbolRequest &request, int status, const CString &text)

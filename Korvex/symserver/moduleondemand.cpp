@@ -141,13 +141,23 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
 
 CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any)
 {
-    const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
+    const BOOL remember = !m_Transactions.empty() && mode.vt == VT_I4 && value.vt == VT_I4;
+    const std::pair<LONG, LONG> address(remember ? mode.lVal : 0, remember ? value.lVal : 0);
+    ModulAtAddress found{FALSE, CString()};
+    if (const ModulAtAddress *known = remember ? m_ModulsAt.Find(address) : nullptr) {
+        found = *known;
+    } else {
+        const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
+        if (!moduls.empty()) {
+            const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
+            found = {TRUE, holder != nullptr ? holder->name : moduls.front().name};
+        }
+        if (remember)
+            m_ModulsAt.Add(address, found);
+    }
     if (any != nullptr)
-        *any = !moduls.empty();
-    if (moduls.empty())
-        return CString();
-    const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
-    return holder != nullptr ? holder->name : moduls.front().name;
+        *any = found.any;
+    return found.name;
 }
 
 void CSymbolEngine::EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length)

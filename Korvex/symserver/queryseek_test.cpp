@@ -391,7 +391,8 @@ namespace {
 // The modules that a request finds read at an address or by a path are taken as read by
 // the requests after it, but not those that a request that then fails read itself: its
 // rollback made them unread again, and the next request reads them. Nor those of the
-// program loaded before: the same address and path are read again in the next one.
+// program loaded before: the same address and path are read again in the next one, and
+// the module that holds an address is the next program's.
 TEST_F(QuerySeekTest, AModulFoundReadIsReadAgainAfterARollbackOrInTheNextProgram)
 {
     ASSERT_TRUE(Load("handwritten-O0", false));
@@ -469,6 +470,31 @@ TEST_F(QuerySeekTest, AModulFoundReadIsReadAgainAfterARollbackOrInTheNextProgram
     });
     EXPECT_TRUE(analyzed(modul)) << "the module at the address in the next program";
     EXPECT_TRUE(analyzed(pathModul)) << "the module of the path in the next program";
+
+    // The module that holds each function's address, as this program and then the one
+    // before answer it, and this one again.
+    std::vector<LONG> addresses;
+    OnWorker([&](CSymbolEngine &engine) {
+        CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
+        for (functions.Open(); !functions.IsEOF(); functions.MoveNext())
+            addresses.push_back(functions.m_AddressValue);
+    });
+    auto modulsAt = [&] {
+        std::vector<std::string> names;
+        OnWorker([&](CSymbolEngine &engine) {
+            for (LONG at : addresses) {
+                BOOL any = FALSE;
+                const CString name = engine.ModulNameAt(CdbVariant(1L), CdbVariant(at), &any);
+                names.push_back(any ? static_cast<LPCSTR>(name) : "(none)");
+            }
+        });
+        return names;
+    };
+    const std::vector<std::string> here = modulsAt();
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    EXPECT_NE(modulsAt(), here) << "the programs place their modules apart";
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    EXPECT_EQ(modulsAt(), here);
 }
 
 } // namespace

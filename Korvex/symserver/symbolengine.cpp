@@ -157,6 +157,7 @@ void CSymbolEngine::FreeVariableCaches()
     GlobalsCache = nullptr;
     m_ReadAddresses.Clear();
     m_ReadPaths.Clear();
+    m_ModulsAt.Clear();
 }
 
 CQelDatabase *CSymbolEngine::GetProgramDatabase() const

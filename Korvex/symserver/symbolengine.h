@@ -413,6 +413,14 @@ private:
     // the program (FreeVariableCaches).
     CommittedCache<std::pair<LONG, LONG>, BOOL> m_ReadAddresses;
     CommittedCache<CString, BOOL> m_ReadPaths;
+    // The module of each address that ModulNameAt was asked (whether there is one, and
+    // its name): sections, modules and functions are written as the program is loaded
+    // and stay as they are, so the answer holds while the program does.
+    struct ModulAtAddress {
+        BOOL any;
+        CString name;
+    };
+    CommittedCache<std::pair<LONG, LONG>, ModulAtAddress> m_ModulsAt;
     void KeepFoundModuls(BOOL committed);
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
