@@ -9,8 +9,6 @@
 
 #include <symdbstrings.h>
 
-#include <stringtext.h>
-
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -136,35 +134,21 @@ void RangesOfLinesAt(CSymbolEngine &engine, LONG mode, DWORD value, std::vector<
             atAddress.push_back({rows.m_SourceLineIndex, rows.m_SourceFileIndex, rows.m_SourceLine});
     }
     std::sort(atAddress.begin(), atAddress.end(), [](const Row &a, const Row &b) { return a.index < b.index; });
-    std::vector<std::pair<LONG, LineRange>> written; // each range with its row's index
+    std::vector<LineRange> written;
     std::set<std::pair<LONG, LONG>> taken;
     for (const Row &row : atAddress) {
         if (!taken.insert({row.file, row.line}).second)
             continue;
-        CDBSourceFiles file(ProgramDatabase(engine));
-        file.Open(dbOpenTable);
-        file.SetCurrentIndex(LoadStringText(IDS_DB_SOURCEFILEINDEXKEY));
-        CdbVariant key(row.file);
-        if (!file.Seek("=", &key))
-            continue;
-        CStoredQuery query(engine, IDS_Q_SOURCELINERANGESBYINDEX);
-        query.Set("_SourceFileIndex", row.file);
-        query.Set("_SourceLine", row.line);
-        CDBSourceLines lines(ProgramDatabase(engine));
-        lines.OpenQueryDef(query);
-        const size_t first = written.size();
-        for (; !lines.IsEOF(); lines.MoveNext()) {
-            if (lines.m_Length != -1)
-                written.push_back({lines.m_SourceLineIndex,
-                                   LineRange{file.m_EntryInFile, row.line, static_cast<DWORD>(mode),
-                                             static_cast<DWORD>(lines.m_AddressValue), lines.m_Length}});
+        const CSymbolEngine::LineRows &line = engine.RowsOfLine(row.file, row.line);
+        for (const CSymbolEngine::LineRow &range : line.rows) {
+            if (line.known && range.length != -1)
+                written.push_back(LineRange{line.entry, row.line, static_cast<DWORD>(mode),
+                                            static_cast<DWORD>(range.address), range.length});
         }
-        std::sort(written.begin() + static_cast<std::ptrdiff_t>(first), written.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
     }
     std::stable_sort(written.begin(), written.end(),
-                     [](const auto &a, const auto &b) { return a.second.start < b.second.start; });
-    for (const auto &[index, range] : written) {
+                     [](const LineRange &a, const LineRange &b) { return a.start < b.start; });
+    for (const LineRange &range : written) {
         const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &kept) {
             return kept.start == range.start && kept.length == range.length && IsLine(kept, range.file, range.line);
         });

@@ -173,6 +173,8 @@ void CSymbolEngine::Commit(CQelDatabase &database)
 
 void CSymbolEngine::RollBack(CQelDatabase &database)
 {
+    // Lines read or analysed by the request go with it.
+    ForgetFileLines();
     // Already failing: the request's own error is the one to report.
     try {
         database.Rollback();

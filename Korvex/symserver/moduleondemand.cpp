@@ -98,6 +98,8 @@ const ModulOfSection *HolderAmong(CSymbolEngine &engine, const std::vector<Modul
 void CSymbolEngine::ReadModulOrTrace(LONG modul)
 {
     CQelDiagHelper diagnostics(m_pOwner, "QelSymbolEngine", nullptr);
+    // The module's lines join their files, and headers' files lose their analysis.
+    ForgetFileLines();
     try {
         if (CurrentReader->ReadModules(modul, 0) != 1)
             diagnostics.TraceWarning("Module %d could not be read.", static_cast<int>(modul));

@@ -498,3 +498,56 @@ TEST_F(QuerySeekTest, AModulFoundReadIsReadAgainAfterARollbackOrInTheNextProgram
 }
 
 } // namespace
+
+namespace {
+
+// The rows of a line that the breakpoint descriptions hold follow the lines: a module
+// read adds its rows, a request that fails after reading one takes them away again, and
+// the next program has rows of its own.
+TEST_F(QuerySeekTest, TheRowsHeldOfALineFollowReadsRollbacksAndTheNextProgram)
+{
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    // A line of a helper in board.h that board.c and control.c both inline.
+    const LONG kLine = 47;
+    LONG header = 0;
+    auto rows = [&](BOOL held) {
+        size_t count = 0;
+        OnWorker([&](CSymbolEngine &engine) {
+            if (header == 0) {
+                CDBSourceFiles files(engine.GetProgramDatabase()->GetDatabase());
+                for (files.Open(); !files.IsEOF(); files.MoveNext())
+                    header = files.m_EntryInFile == "board.h" ? files.m_SourceFileIndex : header;
+            }
+            if (held) {
+                count = engine.RowsOfLine(header, kLine).rows.size();
+                return;
+            }
+            CDBSourceLines lines(engine.GetProgramDatabase()->GetDatabase());
+            for (lines.Open(); !lines.IsEOF(); lines.MoveNext())
+                count += lines.m_SourceFileIndex == header && lines.m_SourceLine == kLine ? 1 : 0;
+        });
+        return count;
+    };
+    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulByIndex(1); });
+    const size_t ofOne = rows(FALSE);
+    ASSERT_GT(ofOne, 0u);
+    EXPECT_EQ(rows(TRUE), ofOne);
+
+    size_t inFailed = 0;
+    FailAfter([&](CSymbolEngine &engine) {
+        engine.EnsureModulByIndex(2);
+        inFailed = engine.RowsOfLine(header, kLine).rows.size();
+    });
+    EXPECT_GT(inFailed, ofOne) << "the second module's rows join";
+    EXPECT_EQ(rows(TRUE), ofOne) << "and go with the request that read them";
+    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulByIndex(2); });
+    EXPECT_EQ(rows(TRUE), inFailed);
+
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    header = 0;
+    const size_t unread = rows(FALSE);
+    EXPECT_NE(unread, inFailed) << "no module of the next program is read yet";
+    EXPECT_EQ(rows(TRUE), unread);
+}
+
+} // namespace

@@ -94,6 +94,7 @@ void CSymbolEngine::AnalyseSourceFile(CSymbolRequest *request, CDBSourceFiles &f
     }
 
     if (!file.m_Analyzed) {
+        ForgetFileLines();
         ComputeLengths(*this, lines);
         // Only the lengths change; rows whose length stands are left alone.
         size_t i = 0;

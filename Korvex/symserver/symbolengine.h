@@ -229,6 +229,20 @@ public:
     BOOL EnsureModulByIndex(LONG modulIndex);
     // TRUE when it read a module.
     BOOL EnsureModulByPath(const VARIANT &path);
+    // The rows of a line of a source file, in the order in which they were written, with
+    // the file's EntryInFile; read once and kept until the lines may change (a module is
+    // read, a file analysed, a request rolled back, the program changes).
+    struct LineRow {
+        LONG address;
+        LONG length;
+    };
+    struct LineRows {
+        BOOL known; // the file has a row of its own
+        CString entry;
+        std::vector<LineRow> rows;
+    };
+    const LineRows &RowsOfLine(LONG fileIndex, LONG line);
+    void ForgetFileLines();
     // Stores the lengths of the lines of the file that `file` stands on, when it is not
     // analysed yet, and marks it analysed; given a request, its result becomes the file's
     // lines that have code, by line number.
@@ -421,6 +435,7 @@ private:
         CString name;
     };
     CommittedCache<std::pair<LONG, LONG>, ModulAtAddress> m_ModulsAt;
+    std::map<std::pair<LONG, LONG>, LineRows> m_LineRows; // RowsOfLine's, by file and line
     void KeepFoundModuls(BOOL committed);
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
