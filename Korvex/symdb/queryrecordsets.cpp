@@ -5,7 +5,6 @@
 IMPLEMENT_DYNAMIC(CDBSourceLineByAddress, CQelRecordset)
 IMPLEMENT_DYNAMIC(CDBBlockByIndex, CQelRecordset)
 IMPLEMENT_DYNAMIC(CDBBreakpointDescription, CQelRecordset)
-IMPLEMENT_DYNAMIC(CDBFunctionStartLines, CQelRecordset)
 IMPLEMENT_DYNAMIC(CDBLabelDescription, CQelRecordset)
 IMPLEMENT_DYNAMIC(CDBLocation, CQelRecordset)
 
@@ -79,23 +78,6 @@ void CDBBreakpointDescription::DoFieldExchange(CQelFieldExchange *pFX)
     DFX_Long(pFX, "[$SourceLineOfFunctionByAddress.SourceLine]", m_FunctionSourceLine);
     DFX_Bool(pFX, "[Analyzed]", m_Analyzed);
     DFX_Text(pFX, "[$ModulByAddress.Name]", m_ModulName);
-}
-
-CDBFunctionStartLines::CDBFunctionStartLines(CdbDatabase *pDatabase) : CQelRecordset(pDatabase), m_SourceLine(0)
-{
-    m_nFields = 2;
-    m_nDefaultType = dbOpenSnapshot;
-}
-
-CString CDBFunctionStartLines::GetDefaultSQL()
-{
-    return "[$SourceLineOfFunctionByAddress]";
-}
-
-void CDBFunctionStartLines::DoFieldExchange(CQelFieldExchange *pFX)
-{
-    DFX_Text(pFX, "[Name]", m_Name);
-    DFX_Long(pFX, "[SourceLine]", m_SourceLine);
 }
 
 CDBLabelDescription::CDBLabelDescription(CdbDatabase *pDatabase)

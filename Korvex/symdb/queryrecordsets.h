@@ -58,19 +58,6 @@ public:
     CString m_ModulName;
 };
 
-// $SourceLineOfFunctionByAddress: each function that holds an address, with each line
-// that has code at the function's start.
-class CDBFunctionStartLines : public CQelRecordset {
-    DECLARE_DYNAMIC(CDBFunctionStartLines)
-public:
-    explicit CDBFunctionStartLines(CdbDatabase *pDatabase);
-    CString GetDefaultSQL() override;
-    void DoFieldExchange(CQelFieldExchange *pFX) override;
-
-    CString m_Name; // the function's
-    LONG m_SourceLine;
-};
-
 // NearestLabelByAddress: the nearest label at or below an address, with its module.
 class CDBLabelDescription : public CQelRecordset {
     DECLARE_DYNAMIC(CDBLabelDescription)

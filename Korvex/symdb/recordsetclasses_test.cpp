@@ -64,7 +64,6 @@ TEST_F(RecordsetClassesTest, SnapshotClassesAreReadOnly)
 {
     EXPECT_TRUE(DefaultTypeIsReadOnly<CDBBlockByIndex>());
     EXPECT_TRUE(DefaultTypeIsReadOnly<CDBBreakpointDescription>());
-    EXPECT_TRUE(DefaultTypeIsReadOnly<CDBFunctionStartLines>());
     EXPECT_TRUE(DefaultTypeIsReadOnly<CDBLabelDescription>());
     EXPECT_TRUE(DefaultTypeIsReadOnly<CDBLocation>());
     EXPECT_TRUE(DefaultTypeIsReadOnly<CDBSFRSet>());

@@ -7,6 +7,7 @@
 #include "queryrows.h"
 #include "sourcefileanalysis.h"
 
+#include <stringtext.h>
 #include <symdbstrings.h>
 
 #include <algorithm>
@@ -77,38 +78,63 @@ void AnalyseFilesOfDescription(CSymbolEngine &engine, LONG mode, DWORD value, BO
         AnalyseFilesAt(engine, function.m_AddressMode, static_cast<DWORD>(function.m_AddressValue), FALSE);
 }
 
-// Start and length of the section that holds the address; FALSE when none does.
-BOOL SectionAt(CSymbolEngine &engine, LONG mode, DWORD value, DWORD &start, DWORD &length)
+// A section that holds an address.
+struct SectionRange {
+    LONG index;
+    DWORD start;
+    DWORD length;
+};
+
+// The sections that hold the address, in the query's order.
+std::vector<SectionRange> SectionsAt(CSymbolEngine &engine, LONG mode, DWORD value)
 {
     CStoredQuery query(engine, IDS_Q_SECTIONBYADDRESS);
     query.SetAddress(mode, static_cast<LONG>(value));
     CDBSections section(ProgramDatabase(engine));
     section.OpenQueryDef(query);
-    if (section.IsEOF())
-        return FALSE;
-    start = static_cast<DWORD>(section.m_AddressValue);
-    length = static_cast<DWORD>(section.m_Length);
-    return TRUE;
+    std::vector<SectionRange> sections;
+    for (; !section.IsEOF(); section.MoveNext())
+        sections.push_back({section.m_SectionIndex, static_cast<DWORD>(section.m_AddressValue),
+                            static_cast<DWORD>(section.m_Length)});
+    return sections;
 }
 
-// The first function that holds the address and has a line with code at its start, and
-// the lowest such line, from which the way back measures a line's distance (a
-// constructor has two names at one address; the first decides). FALSE when none.
-BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, CString &function, LONG &firstLine)
+// The first function that holds the address and has a line with code at its start in a
+// section of the address, and the lowest such line, from which the way back measures a
+// line's distance (a constructor has two names at one address; the first decides).
+// FALSE when none. The lines at the start are sought by mode and address, each function
+// once, rather than among all the section's lines below the address.
+BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, const std::vector<SectionRange> &sections,
+                CString &function, LONG &firstLine)
 {
-    CStoredQuery query(engine, IDS_Q_SOURCELINEOFFUNCTIONBYADDRESS);
+    CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
     query.SetAddress(mode, static_cast<LONG>(value));
-    CDBFunctionStartLines rows(ProgramDatabase(engine));
-    rows.OpenQueryDef(query);
-    if (rows.IsEOF())
-        return FALSE;
-    function = rows.m_Name;
-    firstLine = rows.m_SourceLine;
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        if (rows.m_Name == function)
-            firstLine = std::min(firstLine, static_cast<LONG>(rows.m_SourceLine));
+    CDBFunctions functions(ProgramDatabase(engine));
+    functions.OpenQueryDef(query);
+    BOOL found = FALSE;
+    for (; !functions.IsEOF(); functions.MoveNext()) {
+        if (found && functions.m_Name != function)
+            continue;
+        CDBSourceLines lines(ProgramDatabase(engine));
+        lines.Open(dbOpenTable);
+        lines.SetCurrentIndex(LoadStringText(IDS_DB_LINEMODEADDRESSKEY));
+        const CdbVariant lineMode(mode), start(functions.m_AddressValue);
+        if (!lines.Seek("=", &lineMode, &start))
+            continue;
+        for (; !lines.IsEOF() && lines.m_AddressMode == mode && lines.m_AddressValue == functions.m_AddressValue;
+             lines.MoveNext()) {
+            const BOOL inSection = std::any_of(sections.begin(), sections.end(), [&](const SectionRange &section) {
+                return section.index == lines.m_SectionIndex;
+            });
+            if (!inSection || lines.m_Length == -1)
+                continue;
+            if (!found)
+                function = functions.m_Name;
+            firstLine = found ? std::min(firstLine, static_cast<LONG>(lines.m_SourceLine)) : lines.m_SourceLine;
+            found = TRUE;
+        }
     }
-    return TRUE;
+    return found;
 }
 
 // Every range with code of the lines that have a row at the nearest line address at or
@@ -175,7 +201,8 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     CString function;
     LONG functionLine = 0;
     std::vector<LineRange> ranges;
-    if (!anyModul || !FunctionAt(engine, queryMode, value, function, functionLine))
+    const std::vector<SectionRange> sections = SectionsAt(engine, queryMode, value);
+    if (!anyModul || !FunctionAt(engine, queryMode, value, sections, function, functionLine))
         return FALSE;
     RangesOfLinesAt(engine, queryMode, value, ranges);
     size_t found = 0;
@@ -189,8 +216,8 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     // The occurrence counts the line's ranges in the section of the address only, as
     // the way back counts them among the lines of the function's section: a header line
     // has ranges in every module that inlines it.
-    DWORD sectionStart = 0, sectionLength = 0;
-    SectionAt(engine, queryMode, value, sectionStart, sectionLength);
+    const DWORD sectionStart = sections.empty() ? 0 : sections.front().start,
+                sectionLength = sections.empty() ? 0 : sections.front().length;
     int occurrence = 0;
     for (size_t i = 0; i <= found; ++i) {
         if (IsLine(ranges[i], holder.file, holder.line) && ranges[i].start - sectionStart < sectionLength)
