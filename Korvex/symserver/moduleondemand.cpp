@@ -122,11 +122,15 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
     const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
     if (moduls.empty())
         return;
+    const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
+    // What ModulNameAt answers at the address, known now.
+    if (remember)
+        m_ModulsAt.Add(address, ModulAtAddress{TRUE, holder != nullptr ? holder->name : moduls.front().name});
     // Where no function tells which of the section's modules holds the address, each
     // of them may have a line at or before it: all are read, or the line found could be
     // another module's whose range does not hold the address.
     BOOL allRead = TRUE;
-    if (const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value)) {
+    if (holder != nullptr) {
         allRead = holder->analyzed;
         if (!holder->analyzed)
             ReadModul(*this, holder->index);
