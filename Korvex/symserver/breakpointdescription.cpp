@@ -50,10 +50,12 @@ void AddEntry(LabelArray &entries, const CString &name, DWORD mode, DWORD value,
 
 // Analyses the files of the line at the address; with `everyModul`, once every module
 // that has code of them is read (a header's lines have code in each module that
-// inlines it). The query's function line is found only among lines whose length is
-// known, so the files must be analysed before it runs, not after.
+// inlines it). The function's first line is found only among lines whose length is
+// known, so the files must be analysed before it is sought, not after.
 void AnalyseFilesAt(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyModul)
 {
+    if (!everyModul && engine.FilesAnalysedAt(mode, value))
+        return;
     CStoredQuery query(engine, IDS_Q_SOURCEFILEBYADDRESS);
     query.SetAddress(mode, static_cast<LONG>(value));
     CDBSourceLineByAddress rows(ProgramDatabase(engine));
@@ -63,7 +65,8 @@ void AnalyseFilesAt(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyMod
         if (engine.EnsureModulByPath(path))
             rows.Requery();
     }
-    AnalyseFilesOfRows(engine, rows);
+    if (AnalyseFilesOfRows(engine, rows))
+        engine.NoteFilesAnalysedAt(mode, value);
 }
 
 // Analyses the files of the address and of the first line of the function that holds it.

@@ -1,7 +1,8 @@
 // The rows of source lines, held while no line can have changed: a breakpoint
 // description asks the ranges of every line at an address, and the descriptions of one
 // stop, or of the lines of a file one after another, meet the same lines again (a loop's
-// lines share their addresses), so each line's rows are read once.
+// lines share their addresses), so each line's rows are read once; and the lines of one
+// function share the function's start, whose files need to be found analysed once.
 #include "queryrows.h"
 
 #include <stringtext.h>
@@ -57,7 +58,20 @@ const CSymbolEngine::LineRows &CSymbolEngine::RowsOfLine(LONG fileIndex, LONG li
     return m_LineRows.emplace(key, std::move(read)).first->second;
 }
 
+BOOL CSymbolEngine::FilesAnalysedAt(LONG mode, DWORD value) const
+{
+    return m_FilesAnalysedAt.count({mode, value}) != 0;
+}
+
+void CSymbolEngine::NoteFilesAnalysedAt(LONG mode, DWORD value)
+{
+    if (m_FilesAnalysedAt.size() >= kMostLines)
+        m_FilesAnalysedAt.clear();
+    m_FilesAnalysedAt.insert({mode, value});
+}
+
 void CSymbolEngine::ForgetFileLines()
 {
     m_LineRows.clear();
+    m_FilesAnalysedAt.clear();
 }

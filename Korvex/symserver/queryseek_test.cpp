@@ -503,8 +503,8 @@ namespace {
 
 // The rows of a line that the breakpoint descriptions hold follow the lines: a module
 // read adds its rows, a request that fails after reading one takes them away again, and
-// the next program has rows of its own.
-TEST_F(QuerySeekTest, TheRowsHeldOfALineFollowReadsRollbacksAndTheNextProgram)
+// the next program has rows of its own; so does what they know of files analysed.
+TEST_F(QuerySeekTest, TheLinesHeldFollowReadsRollbacksAndTheNextProgram)
 {
     ASSERT_TRUE(Load("handwritten-O0", false));
     // A line of a helper in board.h that board.c and control.c both inline.
@@ -528,22 +528,40 @@ TEST_F(QuerySeekTest, TheRowsHeldOfALineFollowReadsRollbacksAndTheNextProgram)
         });
         return count;
     };
-    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulByIndex(1); });
+    // An address whose files are taken as analysed while no line changes.
+    const DWORD kAt = 0x80070;
+    auto analysedAt = [&] {
+        BOOL analysed = FALSE;
+        OnWorker([&](CSymbolEngine &engine) { analysed = engine.FilesAnalysedAt(1, kAt); });
+        return analysed;
+    };
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulByIndex(1);
+        engine.NoteFilesAnalysedAt(1, kAt);
+    });
+    EXPECT_TRUE(analysedAt());
     const size_t ofOne = rows(FALSE);
     ASSERT_GT(ofOne, 0u);
     EXPECT_EQ(rows(TRUE), ofOne);
 
     size_t inFailed = 0;
+    BOOL analysedAfterRead = TRUE;
     FailAfter([&](CSymbolEngine &engine) {
         engine.EnsureModulByIndex(2);
+        analysedAfterRead = engine.FilesAnalysedAt(1, kAt);
         inFailed = engine.RowsOfLine(header, kLine).rows.size();
+        engine.NoteFilesAnalysedAt(1, kAt);
     });
+    EXPECT_FALSE(analysedAfterRead) << "a module read leaves the header it inlines to be analysed again";
+    EXPECT_FALSE(analysedAt()) << "nothing of a request that failed is kept";
     EXPECT_GT(inFailed, ofOne) << "the second module's rows join";
     EXPECT_EQ(rows(TRUE), ofOne) << "and go with the request that read them";
     OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulByIndex(2); });
     EXPECT_EQ(rows(TRUE), inFailed);
 
+    OnWorker([&](CSymbolEngine &engine) { engine.NoteFilesAnalysedAt(1, kAt); });
     ASSERT_TRUE(Load("handwritten-O1", false));
+    EXPECT_FALSE(analysedAt());
     header = 0;
     const size_t unread = rows(FALSE);
     EXPECT_NE(unread, inFailed) << "no module of the next program is read yet";

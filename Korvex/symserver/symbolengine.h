@@ -242,6 +242,10 @@ public:
         std::vector<LineRow> rows;
     };
     const LineRows &RowsOfLine(LONG fileIndex, LONG line);
+    // Whether the files of the lines at the address were found analysed, kept as the
+    // rows of RowsOfLine are; NoteFilesAnalysedAt keeps that they are.
+    BOOL FilesAnalysedAt(LONG mode, DWORD value) const;
+    void NoteFilesAnalysedAt(LONG mode, DWORD value);
     void ForgetFileLines();
     // Stores the lengths of the lines of the file that `file` stands on, when it is not
     // analysed yet, and marks it analysed; given a request, its result becomes the file's
@@ -436,6 +440,7 @@ private:
     };
     CommittedCache<std::pair<LONG, LONG>, ModulAtAddress> m_ModulsAt;
     std::map<std::pair<LONG, LONG>, LineRows> m_LineRows; // RowsOfLine's, by file and line
+    std::set<std::pair<LONG, DWORD>> m_FilesAnalysedAt;
     void KeepFoundModuls(BOOL committed);
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
