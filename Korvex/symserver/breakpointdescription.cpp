@@ -175,8 +175,10 @@ void RangesOfLinesAt(CSymbolEngine &engine, LONG mode, DWORD value, std::vector<
                                             static_cast<DWORD>(range.address), range.length});
         }
     }
-    std::stable_sort(written.begin(), written.end(),
-                     [](const LineRange &a, const LineRange &b) { return a.start < b.start; });
+    // In the order of the rows' address values, as the database holds them (signed).
+    std::stable_sort(written.begin(), written.end(), [](const LineRange &a, const LineRange &b) {
+        return static_cast<LONG>(a.start) < static_cast<LONG>(b.start);
+    });
     for (const LineRange &range : written) {
         const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &kept) {
             return kept.start == range.start && kept.length == range.length && IsLine(kept, range.file, range.line);

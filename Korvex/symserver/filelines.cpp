@@ -50,7 +50,8 @@ const CSymbolEngine::LineRows &CSymbolEngine::RowsOfLine(LONG fileIndex, LONG li
         rows.OpenQueryDef(query);
         std::vector<std::pair<LONG, LineRow>> written;
         for (; !rows.IsEOF(); rows.MoveNext())
-            written.push_back({rows.m_SourceLineIndex, LineRow{rows.m_AddressValue, rows.m_Length}});
+            written.push_back({rows.m_SourceLineIndex, LineRow{rows.m_AddressMode, rows.m_AddressValue,
+                                                               rows.m_Length, rows.m_SectionIndex}});
         std::sort(written.begin(), written.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &[index, row] : written)
             read.rows.push_back(row);

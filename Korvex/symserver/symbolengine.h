@@ -233,8 +233,10 @@ public:
     // the file's EntryInFile; read once and kept until the lines may change (a module is
     // read, a file analysed, a request rolled back, the program changes).
     struct LineRow {
+        LONG mode;
         LONG address;
         LONG length;
+        LONG section;
     };
     struct LineRows {
         BOOL known; // the file has a row of its own
