@@ -16,7 +16,7 @@ const LONG kSymbolDatabaseVersion = 214;
 // either raises its number, so that databases that an older build wrote are rebuilt
 // (host/qelhostrows_test.sh keeps the rows of the test programs with the readers' number
 // and will not take other rows under the same one).
-const LONG kSymbolDatabaseSchema = 4;
+const LONG kSymbolDatabaseSchema = 5;
 const LONG kSymbolDatabaseReaders = 1;
 // The schema mark of a database built for a load that has not yet made the indexes
 // that only the stored queries use.

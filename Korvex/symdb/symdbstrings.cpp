@@ -473,7 +473,6 @@ const QEL_STRING_ENTRY g_SymdbStrings[] = {
     {2075, "AlternateEntryPoint"},
     {2076, "AlternateMainFunction"},
     {2078, "Data_4Key"},
-    {2079, "LineAddressKey"},
     {2080, "LineNumberKey"},
     {2081, "SectionModulKey"},
     {2082, "LineModeAddressKey"},

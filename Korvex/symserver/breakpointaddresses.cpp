@@ -49,8 +49,7 @@ BOOL FunctionStart(CSymbolEngine &engine, const CString &modul, const CString &f
 
 // The ranges of a line of the file in one section, in address order, each once, as code
 // 703 counts them; empty when the file is not known.
-std::vector<LabelTag> RangesOfLine(CSymbolEngine &engine, const CString &path, LONG line,
-                                       LONG section)
+std::vector<LabelTag> RangesOfLine(CSymbolEngine &engine, const CString &path, LONG line, LONG section)
 {
     std::vector<LabelTag> ranges;
     CDBSourceFiles file(ProgramDatabase(engine));
@@ -59,17 +58,19 @@ std::vector<LabelTag> RangesOfLine(CSymbolEngine &engine, const CString &path, L
     CdbVariant key(static_cast<LPCSTR>(path));
     if (!file.Seek("=", &key))
         return ranges;
-    CStoredQuery query(engine, IDS_Q_SOURCELINESOFSOURCEFILE2);
-    query.Set("_SourceFileIndex", static_cast<LONG>(file.m_SourceFileIndex));
-    CDBSourceLines rows(ProgramDatabase(engine));
-    rows.OpenQueryDef(query);
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        if (rows.m_SourceLine != line || rows.m_SectionIndex != section || rows.m_Length == -1)
+    // The line's rows come in the order they were written, which orders rows that start
+    // together.
+    std::vector<CSymbolEngine::LineRow> rows = engine.RowsOfLine(file.m_SourceFileIndex, line).rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const CSymbolEngine::LineRow &a, const CSymbolEngine::LineRow &b) {
+        return a.address < b.address;
+    });
+    for (const CSymbolEngine::LineRow &row : rows) {
+        if (row.section != section || row.length == -1)
             continue;
         LabelTag range;
-        range.AddressMode = static_cast<DWORD>(rows.m_AddressMode);
-        range.AddressValue = static_cast<DWORD>(rows.m_AddressValue);
-        range.AddressExtra = static_cast<DWORD>(rows.m_Length);
+        range.AddressMode = static_cast<DWORD>(row.mode);
+        range.AddressValue = static_cast<DWORD>(row.address);
+        range.AddressExtra = static_cast<DWORD>(row.length);
         const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LabelTag &taken) {
             return taken.AddressValue == range.AddressValue && taken.AddressExtra == range.AddressExtra;
         });

@@ -7,9 +7,12 @@
 #include "queryrows.h"
 #include "sourcefileanalysis.h"
 
+#include <stringtext.h>
 #include <symdbstrings.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,20 +50,23 @@ void AddEntry(LabelArray &entries, const CString &name, DWORD mode, DWORD value,
 
 // Analyses the files of the line at the address; with `everyModul`, once every module
 // that has code of them is read (a header's lines have code in each module that
-// inlines it). The query's function line is found only among lines whose length is
-// known, so the files must be analysed before it runs, not after.
+// inlines it). The function's first line is found only among lines whose length is
+// known, so the files must be analysed before it is sought, not after.
 void AnalyseFilesAt(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyModul)
 {
+    if (!everyModul && engine.FilesAnalysedAt(mode, value))
+        return;
     CStoredQuery query(engine, IDS_Q_SOURCEFILEBYADDRESS);
     query.SetAddress(mode, static_cast<LONG>(value));
     CDBSourceLineByAddress rows(ProgramDatabase(engine));
     rows.OpenQueryDef(query);
     if (everyModul && !rows.IsEOF()) {
         CdbVariant path(static_cast<LPCSTR>(rows.m_EntryInFile));
-        engine.EnsureModulByPath(path);
-        rows.Requery();
+        if (engine.EnsureModulByPath(path))
+            rows.Requery();
     }
-    AnalyseFilesOfRows(engine, rows);
+    if (AnalyseFilesOfRows(engine, rows))
+        engine.NoteFilesAnalysedAt(mode, value);
 }
 
 // Analyses the files of the address and of the first line of the function that holds it.
@@ -75,18 +81,111 @@ void AnalyseFilesOfDescription(CSymbolEngine &engine, LONG mode, DWORD value, BO
         AnalyseFilesAt(engine, function.m_AddressMode, static_cast<DWORD>(function.m_AddressValue), FALSE);
 }
 
-// Start and length of the section that holds the address; FALSE when none does.
-BOOL SectionAt(CSymbolEngine &engine, LONG mode, DWORD value, DWORD &start, DWORD &length)
+// A section that holds an address.
+struct SectionRange {
+    LONG index;
+    DWORD start;
+    DWORD length;
+};
+
+// The sections that hold the address, in the query's order.
+std::vector<SectionRange> SectionsAt(CSymbolEngine &engine, LONG mode, DWORD value)
 {
     CStoredQuery query(engine, IDS_Q_SECTIONBYADDRESS);
     query.SetAddress(mode, static_cast<LONG>(value));
     CDBSections section(ProgramDatabase(engine));
     section.OpenQueryDef(query);
-    if (section.IsEOF())
-        return FALSE;
-    start = static_cast<DWORD>(section.m_AddressValue);
-    length = static_cast<DWORD>(section.m_Length);
-    return TRUE;
+    std::vector<SectionRange> sections;
+    for (; !section.IsEOF(); section.MoveNext())
+        sections.push_back({section.m_SectionIndex, static_cast<DWORD>(section.m_AddressValue),
+                            static_cast<DWORD>(section.m_Length)});
+    return sections;
+}
+
+// The first function that holds the address and has a line with code at its start in a
+// section of the address, and the lowest such line, from which the way back measures a
+// line's distance (a constructor has two names at one address; the first decides).
+// FALSE when none. The lines at the start are sought by mode and address, each function
+// once, rather than among all the section's lines below the address.
+BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, const std::vector<SectionRange> &sections,
+                CString &function, LONG &firstLine)
+{
+    CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
+    query.SetAddress(mode, static_cast<LONG>(value));
+    CDBFunctions functions(ProgramDatabase(engine));
+    functions.OpenQueryDef(query);
+    BOOL found = FALSE;
+    for (; !functions.IsEOF(); functions.MoveNext()) {
+        if (found && functions.m_Name != function)
+            continue;
+        CDBSourceLines lines(ProgramDatabase(engine));
+        lines.Open(dbOpenTable);
+        lines.SetCurrentIndex(LoadStringText(IDS_DB_LINEMODEADDRESSKEY));
+        const CdbVariant lineMode(mode), start(functions.m_AddressValue);
+        if (!lines.Seek("=", &lineMode, &start))
+            continue;
+        for (; !lines.IsEOF() && lines.m_AddressMode == mode && lines.m_AddressValue == functions.m_AddressValue;
+             lines.MoveNext()) {
+            const BOOL inSection = std::any_of(sections.begin(), sections.end(), [&](const SectionRange &section) {
+                return section.index == lines.m_SectionIndex;
+            });
+            if (!inSection || lines.m_Length == -1)
+                continue;
+            if (!found)
+                function = functions.m_Name;
+            firstLine = found ? std::min(firstLine, static_cast<LONG>(lines.m_SourceLine)) : lines.m_SourceLine;
+            found = TRUE;
+        }
+    }
+    return found;
+}
+
+// Every range with code of the lines that have a row at the nearest line address at or
+// below the value in its section (views of one place at -O1, or a header's line that
+// runs on over the code after it), each once, in address order; where ranges start
+// together, those of the line met first at the address come first, and a line's own
+// in the order in which they were written. A line's ranges in every section count (a
+// header line has code in each module that inlines it). The lines are gathered once
+// each: a loop's lines repeat their rows at one address many times, and their ranges
+// joined with every repeat would grow with its square.
+void RangesOfLinesAt(CSymbolEngine &engine, LONG mode, DWORD value, std::vector<LineRange> &ranges)
+{
+    struct Row {
+        LONG index, file, line;
+    };
+    std::vector<Row> atAddress;
+    {
+        CStoredQuery query(engine, IDS_Q_SOURCELINEOFADDRESS);
+        query.SetAddress(mode, static_cast<LONG>(value));
+        CDBSourceLines rows(ProgramDatabase(engine));
+        rows.OpenQueryDef(query);
+        for (; !rows.IsEOF(); rows.MoveNext())
+            atAddress.push_back({rows.m_SourceLineIndex, rows.m_SourceFileIndex, rows.m_SourceLine});
+    }
+    std::sort(atAddress.begin(), atAddress.end(), [](const Row &a, const Row &b) { return a.index < b.index; });
+    std::vector<LineRange> written;
+    std::set<std::pair<LONG, LONG>> taken;
+    for (const Row &row : atAddress) {
+        if (!taken.insert({row.file, row.line}).second)
+            continue;
+        const CSymbolEngine::LineRows &line = engine.RowsOfLine(row.file, row.line);
+        for (const CSymbolEngine::LineRow &range : line.rows) {
+            if (line.known && range.length != -1)
+                written.push_back(LineRange{line.entry, row.line, static_cast<DWORD>(mode),
+                                            static_cast<DWORD>(range.address), range.length});
+        }
+    }
+    // In the order of the rows' address values, as the database holds them (signed).
+    std::stable_sort(written.begin(), written.end(), [](const LineRange &a, const LineRange &b) {
+        return static_cast<LONG>(a.start) < static_cast<LONG>(b.start);
+    });
+    for (const LineRange &range : written) {
+        const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &kept) {
+            return kept.start == range.start && kept.length == range.length && IsLine(kept, range.file, range.line);
+        });
+        if (!repeated)
+            ranges.push_back(range);
+    }
 }
 
 // The source position of the address, with its entries; FALSE when the address has no
@@ -100,35 +199,17 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     const BOOL allRanges = mode == kAllRanges;
     AnalyseFilesOfDescription(engine, queryMode, value, allRanges);
 
-    CStoredQuery query(engine, IDS_Q_BREAKPOINTDESCRIPTION);
-    query.SetAddress(queryMode, static_cast<LONG>(value));
-    CDBBreakpointDescription rows(ProgramDatabase(engine));
-    rows.OpenQueryDef(query);
-    if (rows.IsEOF())
-        return FALSE;
-    // The rows repeat for each function at the address (a constructor under two names),
-    // each line with code at its start, and each row of the address's line at the
-    // address (views of one line); every range is taken once, or it would count twice.
-    // The function's first line is the lowest of those with code at its start, as the
-    // way back measures the distance from it. The module is the one whose code this is,
-    // not the query's, which is the first that a shared section relates to.
-    const CString function = rows.m_FunctionName,
-                  modul = BreakpointModulAt(engine, static_cast<DWORD>(queryMode), value);
-    LONG functionLine = rows.m_FunctionSourceLine;
+    // The module is the one whose code this is, not the first that a shared section
+    // relates to.
+    BOOL anyModul = FALSE;
+    const CString modul = BreakpointModulAt(engine, static_cast<DWORD>(queryMode), value, &anyModul);
+    CString function;
+    LONG functionLine = 0;
     std::vector<LineRange> ranges;
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        if (rows.m_FunctionName != function || rows.m_Length == -1)
-            continue;
-        functionLine = std::min(functionLine, static_cast<LONG>(rows.m_FunctionSourceLine));
-        const LineRange range{rows.m_EntryInFile, rows.m_SourceLine, static_cast<DWORD>(rows.m_AddressMode),
-                              static_cast<DWORD>(rows.m_AddressValue), rows.m_Length};
-        const BOOL repeated = std::any_of(ranges.begin(), ranges.end(), [&](const LineRange &taken) {
-            return taken.start == range.start && taken.length == range.length && IsLine(taken, range.file, range.line);
-        });
-        if (!repeated)
-            ranges.push_back(range);
-    }
-    rows.Close();
+    const std::vector<SectionRange> sections = SectionsAt(engine, queryMode, value);
+    if (!anyModul || !FunctionAt(engine, queryMode, value, sections, function, functionLine))
+        return FALSE;
+    RangesOfLinesAt(engine, queryMode, value, ranges);
     size_t found = 0;
     while (found < ranges.size() &&
            (!Holds(ranges[found], value) || (wanted && !IsLine(ranges[found], wanted->file, wanted->line))))
@@ -140,8 +221,8 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     // The occurrence counts the line's ranges in the section of the address only, as
     // the way back counts them among the lines of the function's section: a header line
     // has ranges in every module that inlines it.
-    DWORD sectionStart = 0, sectionLength = 0;
-    SectionAt(engine, queryMode, value, sectionStart, sectionLength);
+    const DWORD sectionStart = sections.empty() ? 0 : sections.front().start,
+                sectionLength = sections.empty() ? 0 : sections.front().length;
     int occurrence = 0;
     for (size_t i = 0; i <= found; ++i) {
         if (IsLine(ranges[i], holder.file, holder.line) && ranges[i].start - sectionStart < sectionLength)
@@ -194,9 +275,9 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
 
 } // namespace
 
-CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value)
+CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value, BOOL *any)
 {
-    return engine.ModulNameAt(CdbVariant(static_cast<LONG>(mode)), CdbVariant(static_cast<LONG>(value)));
+    return engine.ModulNameAt(CdbVariant(static_cast<LONG>(mode)), CdbVariant(static_cast<LONG>(value)), any);
 }
 
 CString FormatBreakpointDescriptor(const CString &function, const CString &file, LONG line, BOOL plainMarker,

@@ -28,5 +28,6 @@ CString FormatBreakpointDescriptor(const CString &function, const CString &file,
                                    const CString &moduls, int occurrence, LONG distance, const CString &offset);
 
 // The name of the module whose function holds the address, else of the first module of
-// the section that holds it (modules can share a section); "" when none.
-CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value);
+// the section that holds it (modules can share a section); "" when none. `any`, when
+// given, tells whether the section relates to a module at all.
+CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value, BOOL *any = nullptr);

@@ -50,7 +50,7 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
         BeginRequestTransaction();
         handler(request);
         EndRequestTransaction(TRUE);
-        KeepReadAddresses();
+        KeepFoundModuls(TRUE);
     } catch (CQeldbException *e) {
         CString text = ExceptionText(e);
         e->Delete();
@@ -91,23 +91,27 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
         EndRequestTransaction(FALSE);
         Fail(request, StatusOtherError, LoadStringText(IDS_SYMSRV_UNKNOWN_ERROR));
     }
-    if (m_Transactions.size() == 1)
-        m_ReadAddressesFound.clear(); // those of a request that failed
+    KeepFoundModuls(FALSE); // those of a request that failed
     m_Transactions.pop_back();
     m_ReadModuls.clear();
 }
 
-void CSymbolEngine::KeepReadAddresses()
+void CSymbolEngine::KeepFoundModuls(BOOL committed)
 {
     // A request run inside another is committed with the outer one.
     if (m_Transactions.size() != 1)
         return;
+    if (!committed) {
+        m_ReadAddresses.Drop();
+        m_ReadPaths.Drop();
+        m_ModulsAt.Drop();
+        return;
+    }
     // Addresses come as the debugger stops; a long session is let to start over.
-    const size_t kMostAddresses = 4096;
-    if (m_ReadAddresses.size() + m_ReadAddressesFound.size() > kMostAddresses)
-        m_ReadAddresses.clear();
-    m_ReadAddresses.insert(m_ReadAddressesFound.begin(), m_ReadAddressesFound.end());
-    m_ReadAddressesFound.clear();
+    const size_t kMostEntries = 4096;
+    m_ReadAddresses.Keep(kMostEntries);
+    m_ReadPaths.Keep(kMostEntries);
+    m_ModulsAt.Keep(kMostEntries);
 }
 
 void CSymbolEngine::Fail(CSymbolRequest &request, int status, const CString &text)
@@ -169,6 +173,8 @@ void CSymbolEngine::Commit(CQelDatabase &database)
 
 void CSymbolEngine::RollBack(CQelDatabase &database)
 {
+    // Lines read or analysed by the request go with it.
+    ForgetFileLines();
     // Already failing: the request's own error is the one to report.
     try {
         database.Rollback();

@@ -22,23 +22,28 @@ void ReadModul(CSymbolEngine &engine, LONG modul)
     engine.ReadModulOrTrace(modul);
 }
 
-// Reads every module of the query's rows that is not analysed yet.
-void ReadModulsOf(CSymbolEngine &engine, CStoredQuery &query)
+// Reads every module of the query's rows that is not analysed yet; the number of rows,
+// and in `pending` those that were not analysed.
+int ReadModulsOf(CSymbolEngine &engine, CStoredQuery &query, int &pending)
 {
+    pending = 0;
     if (engine.CurrentReader == nullptr || engine.NextModulToRead < 1)
-        return;
+        return 0;
     CDBModuls moduls(ProgramDatabase(engine));
     moduls.OpenQueryDef(query);
     // The rows are gathered before any is read: reading writes to the tables the query
     // looks at.
-    CArray<LONG, LONG> pending;
-    for (; !moduls.IsEOF(); moduls.MoveNext()) {
+    CArray<LONG, LONG> unread;
+    int rows = 0;
+    for (; !moduls.IsEOF(); moduls.MoveNext(), ++rows) {
         if (!moduls.m_Analyzed)
-            pending.Add(moduls.m_ModulIndex);
+            unread.Add(moduls.m_ModulIndex);
     }
     moduls.Close();
-    for (int i = 0; i < pending.GetSize(); ++i)
-        ReadModul(engine, pending[i]);
+    for (int i = 0; i < unread.GetSize(); ++i)
+        ReadModul(engine, unread[i]);
+    pending = unread.GetSize();
+    return rows;
 }
 
 // The modules that the section holding the address relates to, in the query's order.
@@ -93,6 +98,8 @@ const ModulOfSection *HolderAmong(CSymbolEngine &engine, const std::vector<Modul
 void CSymbolEngine::ReadModulOrTrace(LONG modul)
 {
     CQelDiagHelper diagnostics(m_pOwner, "QelSymbolEngine", nullptr);
+    // The module's lines join their files, and headers' files lose their analysis.
+    ForgetFileLines();
     try {
         if (CurrentReader->ReadModules(modul, 0) != 1)
             diagnostics.TraceWarning("Module %d could not be read.", static_cast<int>(modul));
@@ -110,16 +117,20 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
         return;
     const BOOL remember = !m_Transactions.empty() && mode.vt == VT_I4 && value.vt == VT_I4;
     const std::pair<LONG, LONG> address(remember ? mode.lVal : 0, remember ? value.lVal : 0);
-    if (remember && m_ReadAddresses.count(address))
+    if (remember && m_ReadAddresses.Find(address))
         return;
     const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
     if (moduls.empty())
         return;
+    const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
+    // What ModulNameAt answers at the address, known now.
+    if (remember)
+        m_ModulsAt.Add(address, ModulAtAddress{TRUE, holder != nullptr ? holder->name : moduls.front().name});
     // Where no function tells which of the section's modules holds the address, each
     // of them may have a line at or before it: all are read, or the line found could be
     // another module's whose range does not hold the address.
     BOOL allRead = TRUE;
-    if (const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value)) {
+    if (holder != nullptr) {
         allRead = holder->analyzed;
         if (!holder->analyzed)
             ReadModul(*this, holder->index);
@@ -131,16 +142,28 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
         }
     }
     if (remember && allRead)
-        m_ReadAddressesFound.insert(address);
+        m_ReadAddresses.Add(address, TRUE);
 }
 
-CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value)
+CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any)
 {
-    const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
-    if (moduls.empty())
-        return CString();
-    const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
-    return holder != nullptr ? holder->name : moduls.front().name;
+    const BOOL remember = !m_Transactions.empty() && mode.vt == VT_I4 && value.vt == VT_I4;
+    const std::pair<LONG, LONG> address(remember ? mode.lVal : 0, remember ? value.lVal : 0);
+    ModulAtAddress found{FALSE, CString()};
+    if (const ModulAtAddress *known = remember ? m_ModulsAt.Find(address) : nullptr) {
+        found = *known;
+    } else {
+        const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
+        if (!moduls.empty()) {
+            const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
+            found = {TRUE, holder != nullptr ? holder->name : moduls.front().name};
+        }
+        if (remember)
+            m_ModulsAt.Add(address, found);
+    }
+    if (any != nullptr)
+        *any = found.any;
+    return found.name;
 }
 
 void CSymbolEngine::EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length)
@@ -148,7 +171,8 @@ void CSymbolEngine::EnsureModulsInRange(const VARIANT &mode, const VARIANT &valu
     CStoredQuery query(*this, IDS_Q_MODULSINRANGE);
     query.SetAddress(mode, value);
     query.Set("_Length", length);
-    ReadModulsOf(*this, query);
+    int pending = 0;
+    ReadModulsOf(*this, query, pending);
 }
 
 BOOL CSymbolEngine::EnsureModulByIndex(LONG modulIndex)
@@ -176,9 +200,17 @@ BOOL CSymbolEngine::EnsureModulByIndex(LONG modulIndex)
     return analyzed;
 }
 
-void CSymbolEngine::EnsureModulByPath(const VARIANT &path)
+BOOL CSymbolEngine::EnsureModulByPath(const VARIANT &path)
 {
+    const BOOL remember = !m_Transactions.empty() && path.vt == VT_BSTR;
+    const CString key = remember ? TextParameter(path) : CString();
+    if (remember && m_ReadPaths.Find(key))
+        return FALSE;
     CStoredQuery query(*this, IDS_Q_MODULBYPATH);
     query.Set("_Path", path);
-    ReadModulsOf(*this, query);
+    int pending = 0;
+    // A path that names no module yet is asked again: nothing says its rows are final.
+    if (ReadModulsOf(*this, query, pending) > 0 && pending == 0 && remember)
+        m_ReadPaths.Add(key, TRUE);
+    return pending > 0;
 }

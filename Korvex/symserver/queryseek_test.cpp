@@ -9,11 +9,13 @@
 // LIKEs do, for the names that the program holds, in other case and in none, with
 // same-named rows whose row order is not their scope's order and rows of no name.
 #include "queryoracletesting.h"
+#include "queryrows.h"
 
 #include <jetlike.h>
 #include <jetnames.h>
 #include <jetsql.h>
 #include <qeldbexception.h>
+#include <symdbstrings.h>
 
 #include <sqlite3.h>
 
@@ -386,36 +388,184 @@ TEST_F(QuerySeekTest, AModulReadByARequestThatFailsIsReadAgain)
 
 namespace {
 
-// The modules that a request finds read at an address are taken as read by the requests
-// after it, but not those that a request that then fails read itself: its rollback made
-// them unread again, and the next request at that address reads them.
-TEST_F(QuerySeekTest, AModulReadAtAnAddressByARequestThatFailsIsReadAgain)
+// The modules that a request finds read at an address or by a path are taken as read by
+// the requests after it, but not those that a request that then fails read itself: its
+// rollback made them unread again, and the next request reads them. Nor those of the
+// program loaded before: the same address and path are read again in the next one, and
+// the module that holds an address is the next program's.
+TEST_F(QuerySeekTest, AModulFoundReadIsReadAgainAfterARollbackOrInTheNextProgram)
 {
     ASSERT_TRUE(Load("handwritten-O0", false));
-    LONG address = 0, modul = 0;
+    LONG address = 0;
     OnWorker([&](CSymbolEngine &engine) {
         CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
         functions.Open();
         address = functions.m_AddressValue;
-        modul = std::labs(functions.m_Scope);
     });
-    auto analyzed = [&] {
+    // The module of the first function, and of a file that only one other module has.
+    LONG modul = 0, pathModul = 0;
+    CString path;
+    auto findModuls = [&] {
+        OnWorker([&](CSymbolEngine &engine) {
+            CdbDatabase *database = engine.GetProgramDatabase()->GetDatabase();
+            CDBFunctions function(database);
+            CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
+            query.SetAddress(1L, address);
+            function.OpenQueryDef(query);
+            modul = function.IsEOF() ? 0 : std::labs(function.m_Scope);
+            std::map<LONG, std::set<LONG>> modulsOfFile;
+            CDBModulSourceFileRel relations(database);
+            for (relations.Open(); !relations.IsEOF(); relations.MoveNext())
+                modulsOfFile[relations.m_SourceFileIndex].insert(relations.m_ModulIndex);
+            CDBSourceFiles files(database);
+            for (files.Open(); !files.IsEOF(); files.MoveNext()) {
+                const std::set<LONG> &owners = modulsOfFile[files.m_SourceFileIndex];
+                if (owners.size() == 1 && *owners.begin() != modul && path.IsEmpty()) {
+                    path = files.m_EntryInFile;
+                    pathModul = *owners.begin();
+                }
+            }
+        });
+    };
+    auto analyzed = [&](LONG index) {
         for (const ModulRow &row : Moduls())
-            if (row.index == modul)
+            if (row.index == index)
                 return row.analyzed;
         return FALSE;
     };
-    ASSERT_FALSE(analyzed());
-    const CdbVariant mode(1L), value(address);
+    findModuls();
+    ASSERT_NE(modul, 0);
+    ASSERT_FALSE(path.IsEmpty());
+    ASSERT_FALSE(analyzed(modul));
+    ASSERT_FALSE(analyzed(pathModul));
+    const CdbVariant mode(1L), value(address), pathValue(static_cast<LPCSTR>(path));
 
     FailAfter([&](CSymbolEngine &engine) {
         engine.EnsureModulAt(mode, value);
         engine.EnsureModulAt(mode, value); // finds it read now
+        engine.EnsureModulByPath(pathValue);
+        engine.EnsureModulByPath(pathValue);
     });
-    EXPECT_FALSE(analyzed());
+    EXPECT_FALSE(analyzed(modul));
+    EXPECT_FALSE(analyzed(pathModul));
 
-    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulAt(mode, value); });
-    EXPECT_TRUE(analyzed()) << "the module at the address is read again";
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulByPath(pathValue);
+    });
+    EXPECT_TRUE(analyzed(modul)) << "the module at the address is read again";
+    EXPECT_TRUE(analyzed(pathModul)) << "the module of the path is read again";
+
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    const CString pathBefore = path;
+    path.Empty();
+    findModuls();
+    ASSERT_EQ(path, pathBefore);
+    ASSERT_NE(modul, 0);
+    ASSERT_FALSE(analyzed(modul));
+    ASSERT_FALSE(analyzed(pathModul));
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulAt(mode, value);
+        engine.EnsureModulByPath(pathValue);
+    });
+    EXPECT_TRUE(analyzed(modul)) << "the module at the address in the next program";
+    EXPECT_TRUE(analyzed(pathModul)) << "the module of the path in the next program";
+
+    // The module that holds each function's address, as this program and then the one
+    // before answer it, and this one again.
+    std::vector<LONG> addresses;
+    OnWorker([&](CSymbolEngine &engine) {
+        CDBFunctions functions(engine.GetProgramDatabase()->GetDatabase());
+        for (functions.Open(); !functions.IsEOF(); functions.MoveNext())
+            addresses.push_back(functions.m_AddressValue);
+    });
+    auto modulsAt = [&] {
+        std::vector<std::string> names;
+        OnWorker([&](CSymbolEngine &engine) {
+            for (LONG at : addresses) {
+                BOOL any = FALSE;
+                const CString name = engine.ModulNameAt(CdbVariant(1L), CdbVariant(at), &any);
+                names.push_back(any ? static_cast<LPCSTR>(name) : "(none)");
+            }
+        });
+        return names;
+    };
+    const std::vector<std::string> here = modulsAt();
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    EXPECT_NE(modulsAt(), here) << "the programs place their modules apart";
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    EXPECT_EQ(modulsAt(), here);
+}
+
+} // namespace
+
+namespace {
+
+// The rows of a line that the breakpoint descriptions hold follow the lines: a module
+// read adds its rows, a request that fails after reading one takes them away again, and
+// the next program has rows of its own; so does what they know of files analysed.
+TEST_F(QuerySeekTest, TheLinesHeldFollowReadsRollbacksAndTheNextProgram)
+{
+    ASSERT_TRUE(Load("handwritten-O0", false));
+    // A line of a helper in board.h that board.c and control.c both inline.
+    const LONG kLine = 47;
+    LONG header = 0;
+    auto rows = [&](BOOL held) {
+        size_t count = 0;
+        OnWorker([&](CSymbolEngine &engine) {
+            if (header == 0) {
+                CDBSourceFiles files(engine.GetProgramDatabase()->GetDatabase());
+                for (files.Open(); !files.IsEOF(); files.MoveNext())
+                    header = files.m_EntryInFile == "board.h" ? files.m_SourceFileIndex : header;
+            }
+            if (held) {
+                count = engine.RowsOfLine(header, kLine).rows.size();
+                return;
+            }
+            CDBSourceLines lines(engine.GetProgramDatabase()->GetDatabase());
+            for (lines.Open(); !lines.IsEOF(); lines.MoveNext())
+                count += lines.m_SourceFileIndex == header && lines.m_SourceLine == kLine ? 1 : 0;
+        });
+        return count;
+    };
+    // An address whose files are taken as analysed while no line changes.
+    const DWORD kAt = 0x80070;
+    auto analysedAt = [&] {
+        BOOL analysed = FALSE;
+        OnWorker([&](CSymbolEngine &engine) { analysed = engine.FilesAnalysedAt(1, kAt); });
+        return analysed;
+    };
+    OnWorker([&](CSymbolEngine &engine) {
+        engine.EnsureModulByIndex(1);
+        engine.NoteFilesAnalysedAt(1, kAt);
+    });
+    EXPECT_TRUE(analysedAt());
+    const size_t ofOne = rows(FALSE);
+    ASSERT_GT(ofOne, 0u);
+    EXPECT_EQ(rows(TRUE), ofOne);
+
+    size_t inFailed = 0;
+    BOOL analysedAfterRead = TRUE;
+    FailAfter([&](CSymbolEngine &engine) {
+        engine.EnsureModulByIndex(2);
+        analysedAfterRead = engine.FilesAnalysedAt(1, kAt);
+        inFailed = engine.RowsOfLine(header, kLine).rows.size();
+        engine.NoteFilesAnalysedAt(1, kAt);
+    });
+    EXPECT_FALSE(analysedAfterRead) << "a module read leaves the header it inlines to be analysed again";
+    EXPECT_FALSE(analysedAt()) << "nothing of a request that failed is kept";
+    EXPECT_GT(inFailed, ofOne) << "the second module's rows join";
+    EXPECT_EQ(rows(TRUE), ofOne) << "and go with the request that read them";
+    OnWorker([&](CSymbolEngine &engine) { engine.EnsureModulByIndex(2); });
+    EXPECT_EQ(rows(TRUE), inFailed);
+
+    OnWorker([&](CSymbolEngine &engine) { engine.NoteFilesAnalysedAt(1, kAt); });
+    ASSERT_TRUE(Load("handwritten-O1", false));
+    EXPECT_FALSE(analysedAt());
+    header = 0;
+    const size_t unread = rows(FALSE);
+    EXPECT_NE(unread, inFailed) << "no module of the next program is read yet";
+    EXPECT_EQ(rows(TRUE), unread);
 }
 
 } // namespace

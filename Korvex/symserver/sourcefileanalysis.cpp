@@ -94,6 +94,7 @@ void CSymbolEngine::AnalyseSourceFile(CSymbolRequest *request, CDBSourceFiles &f
     }
 
     if (!file.m_Analyzed) {
+        ForgetFileLines();
         ComputeLengths(*this, lines);
         // Only the lengths change; rows whose length stands are left alone.
         size_t i = 0;
@@ -135,13 +136,18 @@ BOOL CSymbolEngine::EnsureSourceFileAnalysed(const VARIANT &path)
     return TRUE;
 }
 
-void AnalyseFilesOfRows(CSymbolEngine &engine, CDBSourceLineByAddress &rows)
+BOOL AnalyseFilesOfRows(CSymbolEngine &engine, CDBSourceLineByAddress &rows)
 {
     std::set<LONG> tried;
+    BOOL allAnalysed = TRUE;
     for (BOOL restarted = TRUE; restarted;) {
         restarted = FALSE;
+        allAnalysed = TRUE;
         for (; !rows.IsEOF(); rows.MoveNext()) {
-            if (rows.m_Analyzed || tried.count(rows.m_SourceFileIndex) != 0)
+            if (rows.m_Analyzed)
+                continue;
+            allAnalysed = FALSE;
+            if (tried.count(rows.m_SourceFileIndex) != 0)
                 continue;
             AnalyseOnce(engine, rows, tried);
             rows.Requery();
@@ -151,6 +157,7 @@ void AnalyseFilesOfRows(CSymbolEngine &engine, CDBSourceLineByAddress &rows)
     }
     if (!(rows.IsEOF() && rows.IsBOF()))
         rows.MoveFirst();
+    return allAnalysed;
 }
 
 BOOL AnalyseFirstRowFile(CSymbolEngine &engine, CDBSourceLineByAddress &rows)

@@ -155,8 +155,10 @@ void CSymbolEngine::FreeVariableCaches()
     StaticsCache = nullptr;
     delete GlobalsCache;
     GlobalsCache = nullptr;
-    m_ReadAddresses.clear();
-    m_ReadAddressesFound.clear();
+    m_ReadAddresses.Clear();
+    m_ReadPaths.Clear();
+    m_ModulsAt.Clear();
+    ForgetFileLines();
 }
 
 CQelDatabase *CSymbolEngine::GetProgramDatabase() const
@@ -170,6 +172,7 @@ CQelDatabase *CSymbolEngine::GetProgramDatabase() const
 
 void CSymbolEngine::CloseDatabase(CQelDatabase &database)
 {
+    ForgetFileLines();
     // Closing rolls the open transaction back; no request may commit it afterwards,
     // nor one that the same object opens again.
     for (CQelDatabase *&transaction : m_Transactions) {

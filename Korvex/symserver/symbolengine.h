@@ -31,6 +31,7 @@
 #include <tagrecords.h>
 #include <targetfile.h>
 
+#include "committedcache.h"
 #include "symbolrequest.h"
 
 #include <atomic>
@@ -220,12 +221,34 @@ public:
     // relates to several modules, and every one of them where no function holds it.
     void EnsureModulAt(const VARIANT &mode, const VARIANT &value);
     // The name of the module whose code holds the address, chosen as EnsureModulAt
-    // chooses it ("" when the address's section relates to no module).
-    CString ModulNameAt(const VARIANT &mode, const VARIANT &value);
+    // chooses it ("" when the address's section relates to no module, which `any`
+    // tells apart from a module without a name when given).
+    CString ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any = nullptr);
     void EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length);
     // The module's Analyzed flag as it was found, 0 when there is no such module.
     BOOL EnsureModulByIndex(LONG modulIndex);
-    void EnsureModulByPath(const VARIANT &path);
+    // TRUE when it read a module.
+    BOOL EnsureModulByPath(const VARIANT &path);
+    // The rows of a line of a source file, in the order in which they were written, with
+    // the file's EntryInFile; read once and kept until the lines may change (a module is
+    // read, a file analysed, a request rolled back, the program changes).
+    struct LineRow {
+        LONG mode;
+        LONG address;
+        LONG length;
+        LONG section;
+    };
+    struct LineRows {
+        BOOL known; // the file has a row of its own
+        CString entry;
+        std::vector<LineRow> rows;
+    };
+    const LineRows &RowsOfLine(LONG fileIndex, LONG line);
+    // Whether the files of the lines at the address were found analysed, kept as the
+    // rows of RowsOfLine are; NoteFilesAnalysedAt keeps that they are.
+    BOOL FilesAnalysedAt(LONG mode, DWORD value) const;
+    void NoteFilesAnalysedAt(LONG mode, DWORD value);
+    void ForgetFileLines();
     // Stores the lengths of the lines of the file that `file` stands on, when it is not
     // analysed yet, and marks it analysed; given a request, its result becomes the file's
     // lines that have code, by line number.
@@ -404,12 +427,23 @@ private:
     CQelDatabase *m_pReadModulsOf = nullptr;
     // The addresses (mode, value) whose modules EnsureModulAt found read, so that the
     // requests of each stop (lines, locals, variables, location, breakpoint of one
-    // address) ask it once. A module once read stays read in its database, so these are
-    // kept across requests and forgotten with the program (FreeVariableCaches); those
-    // that the running requests found join them only as the outermost request's
-    // transaction is committed, so that a read that is rolled back leaves none behind.
-    std::set<std::pair<LONG, LONG>> m_ReadAddresses, m_ReadAddressesFound;
-    void KeepReadAddresses();
+    // address) ask it once; the paths whose modules EnsureModulByPath found read, so
+    // that the lines of one file ask them once. A module once read stays read in its
+    // database, so these are kept across requests (KeepFoundModuls) and forgotten with
+    // the program (FreeVariableCaches).
+    CommittedCache<std::pair<LONG, LONG>, BOOL> m_ReadAddresses;
+    CommittedCache<CString, BOOL> m_ReadPaths;
+    // The module of each address that ModulNameAt was asked (whether there is one, and
+    // its name): sections, modules and functions are written as the program is loaded
+    // and stay as they are, so the answer holds while the program does.
+    struct ModulAtAddress {
+        BOOL any;
+        CString name;
+    };
+    CommittedCache<std::pair<LONG, LONG>, ModulAtAddress> m_ModulsAt;
+    std::map<std::pair<LONG, LONG>, LineRows> m_LineRows; // RowsOfLine's, by file and line
+    std::set<std::pair<LONG, DWORD>> m_FilesAnalysedAt;
+    void KeepFoundModuls(BOOL committed);
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
     CQelDatabase *m_pStoredQueriesOf;

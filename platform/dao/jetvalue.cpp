@@ -10,6 +10,22 @@
 
 namespace qeldao {
 
+bool SameValue(const JetValue &a, const JetValue &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case JetValue::Integer:
+        return a.integer == b.integer;
+    case JetValue::Real:
+        return a.real == b.real;
+    case JetValue::Text:
+        return a.text == b.text;
+    default:
+        return true;
+    }
+}
+
 namespace {
 
 // A VARIANT that frees what it holds.

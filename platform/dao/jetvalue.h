@@ -42,6 +42,9 @@ struct JetValue {
 
 using JetRow = std::vector<JetValue>;
 
+// Whether the values are the same as stored: of one kind and equal.
+bool SameValue(const JetValue &a, const JetValue &b);
+
 // `type` is a field type (dbLong, dbText, dbDate, dbBoolean) or 0 for a value taken as
 // it comes. A value that does not convert raises 3421 (3349 for a number out of range)
 // from `source`.

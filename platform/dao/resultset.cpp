@@ -325,32 +325,43 @@ void ResultSet::Update()
     CheckOpen();
     if (m_mode == NoEdit)
         ThrowJet(SRC_RECORDSET, JET_UPDATE_WITHOUT_EDIT);
-    if (!m_update) {
-        std::string sql = "UPDATE " + QuoteName(m_base->name) + " SET ";
-        m_updated.clear();
+    if (!m_updatesKnown) {
         for (size_t c = 0; c < m_columns.size(); ++c) {
             int field = m_shape->baseField[c];
             if (field < 0 || m_base->fields[field].IsAuto())
                 continue;
             bool seen = false;
-            for (const auto &[column, baseField] : m_updated)
+            for (const auto &[column, baseField] : m_updatable)
                 seen = seen || baseField == field;
-            if (seen)
-                continue;
-            sql += (m_updated.empty() ? "" : ", ") + QuoteName(m_base->fields[field].name) + " = ?" +
-                   std::to_string(m_updated.size() + 1);
-            m_updated.emplace_back(static_cast<int>(c), field);
+            if (!seen)
+                m_updatable.emplace_back(static_cast<int>(c), field);
         }
-        if (m_updated.empty()) {
-            m_mode = NoEdit;
-            return;
-        }
-        m_update = m_db->Prepare(sql + " WHERE rowid = ?" + std::to_string(m_updated.size() + 1), SRC_RECORDSET);
+        m_updatesKnown = true;
     }
-    sqlite3_stmt *update = m_update.get();
-    for (size_t k = 0; k < m_updated.size(); ++k)
-        BindValue(update, static_cast<int>(k + 1), m_buffer[m_updated[k].first]);
-    sqlite3_bind_int64(update, static_cast<int>(m_updated.size() + 1), m_rowIds[m_position]);
+    if (m_updatable.empty()) {
+        m_mode = NoEdit;
+        return;
+    }
+    // Only the fields that the edit changed are written, so that the table's keys on
+    // the others are left as they are; with none changed the first is written as it
+    // stands, so that a record deleted meanwhile still fails.
+    const JetRow &before = CurrentRow();
+    std::vector<int> columns, fields;
+    for (const auto &[column, field] : m_updatable) {
+        if (!SameValue(m_buffer[column], before[column])) {
+            columns.push_back(column);
+            fields.push_back(field);
+        }
+    }
+    if (columns.empty()) {
+        columns.push_back(m_updatable.front().first);
+        fields.push_back(m_updatable.front().second);
+    }
+    Statement statement = m_db->Prepare(m_base->UpdateSql(fields), SRC_RECORDSET);
+    sqlite3_stmt *update = statement.get();
+    for (size_t k = 0; k < columns.size(); ++k)
+        BindValue(update, static_cast<int>(k + 1), m_buffer[columns[k]]);
+    sqlite3_bind_int64(update, static_cast<int>(columns.size() + 1), m_rowIds[m_position]);
     m_db->BeforeChange();
     {
         ResetOnExit reset{update};
@@ -404,7 +415,8 @@ void ResultSet::DropStatements()
     m_db->Unwatch(this);
     m_stepping = false;
     m_refresh = Statement();
-    m_update = Statement();
+    m_updatable.clear();
+    m_updatesKnown = false;
     m_query->GiveBack(m_kind, std::move(m_statement));
 }
 

@@ -89,8 +89,8 @@ private:
     bool m_currentDeleted = false;
     size_t m_position = 0;
     Statement m_refresh;
-    Statement m_update;
-    std::vector<std::pair<int, int>> m_updated; // (column, base field) that Update writes
+    std::vector<std::pair<int, int>> m_updatable; // (column, base field) that Update may write
+    bool m_updatesKnown = false;
     size_t m_lastModified = 0;
     bool m_hasLastModified = false;
 };

@@ -122,6 +122,22 @@ TEST_F(ResultSetTest, ADynasetOfOneTableWritesItsEditsToTheTable)
     for (; !table.IsEOF(); table.MoveNext())
         lengths.push_back(LongOf(table.GetField("Length")));
     EXPECT_EQ(lengths, std::vector<LONG>({-1, 0x10, 0x20, -1}));
+
+    // An update writes what its edit changed: a field that another recordset changed
+    // meanwhile keeps that change.
+    rs.MoveFirst(); // line 11
+    rs.Edit();
+    table.MoveFirst();
+    table.MoveNext();
+    table.Edit();
+    Set(table, "SourceLine", 21L);
+    table.Update();
+    Set(rs, "[Length]", 0x30L);
+    rs.Update();
+    CdbRecordset fresh = m_db.OpenRecordset("SourceLines");
+    fresh.MoveNext();
+    EXPECT_EQ(LongOf(fresh.GetField("SourceLine")), 21);
+    EXPECT_EQ(LongOf(fresh.GetField("Length")), 0x30);
 }
 
 TEST_F(ResultSetTest, ADynasetShowsARowAsItStandsNow)

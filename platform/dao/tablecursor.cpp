@@ -325,29 +325,33 @@ void TableCursor::Update()
         m_mode = NoEdit;
         return;
     }
-    if (!m_update) {
-        std::string sql = "UPDATE " + QuoteName(m_table->name) + " SET ";
-        bool firstColumn = true;
-        for (size_t c = 0; c < count; ++c) {
-            if (m_table->fields[c].IsAuto())
-                continue;
-            sql += (firstColumn ? "" : ", ") + QuoteName(m_table->fields[c].name) + " = ?" + std::to_string(c + 1);
-            firstColumn = false;
-        }
-        if (firstColumn) { // nothing but the auto number: nothing to write
-            m_mode = NoEdit;
-            return;
-        }
-        m_update = m_db->Prepare(sql + " WHERE rowid = ?" + std::to_string(count + 1), SRC_RECORDSET);
+    // Only the fields that the edit changed are written, so that the table's keys on
+    // the others are left as they are; with none changed the first is written as it
+    // stands, so that a record deleted meanwhile still fails.
+    std::vector<int> fields;
+    int first = -1;
+    for (size_t c = 0; c < count; ++c) {
+        if (m_table->fields[c].IsAuto())
+            continue;
+        if (first < 0)
+            first = static_cast<int>(c);
+        if (!SameValue(m_buffer[c], m_row[c]))
+            fields.push_back(static_cast<int>(c));
     }
-    sqlite3_stmt *update = m_update.get();
+    if (first < 0) { // nothing but the auto number: nothing to write
+        m_mode = NoEdit;
+        return;
+    }
+    if (fields.empty())
+        fields.push_back(first);
+    Statement statement = m_db->Prepare(m_table->UpdateSql(fields), SRC_RECORDSET);
+    sqlite3_stmt *update = statement.get();
     m_db->BeforeChange();
     {
         ResetOnExit reset{update};
-        for (size_t c = 0; c < count; ++c)
-            if (!m_table->fields[c].IsAuto())
-                BindHeldValue(update, static_cast<int>(c + 1), m_buffer[c]);
-        sqlite3_bind_int64(update, static_cast<int>(count + 1), m_rowId);
+        for (size_t k = 0; k < fields.size(); ++k)
+            BindHeldValue(update, static_cast<int>(k + 1), m_buffer[fields[k]]);
+        sqlite3_bind_int64(update, static_cast<int>(fields.size() + 1), m_rowId);
         int rc = sqlite3_step(update);
         if (rc != SQLITE_DONE)
             m_db->Fail(rc, SRC_RECORDSET);
@@ -399,7 +403,6 @@ void TableCursor::DropStatements()
 {
     m_orders.clear();
     m_insert = Statement();
-    m_update = Statement();
 }
 
 } // namespace qeldao

@@ -64,7 +64,6 @@ private:
     int m_index = -1;
     std::map<int, Order> m_orders;
     Statement m_insert;
-    Statement m_update;
 
     int64_t m_rowId = 0;
     JetRow m_keys; // the current record's index keys

@@ -298,6 +298,18 @@ TEST_F(TableCursorTest, EditUpdateAndCancelUpdate)
     EXPECT_EQ(TextOf(m_rs.GetField("Name")), "new");
     CdbRecordset other = m_db.OpenRecordset("Grid");
     EXPECT_EQ(TextOf(other.GetField("Name")), "new");
+
+    // An update writes what its edit changed: a field that another recordset changed
+    // meanwhile keeps that change.
+    m_rs.Edit();
+    other.Edit();
+    Set(other, "K2", 7L);
+    other.Update();
+    Set(m_rs, "Name", "newer");
+    m_rs.Update();
+    CdbRecordset fresh = m_db.OpenRecordset("Grid");
+    EXPECT_EQ(TextOf(fresh.GetField("Name")), "newer");
+    EXPECT_EQ(LongOf(fresh.GetField("K2")), 7);
 }
 
 // Rows and edits reuse their text buffers: a shorter text after a longer one must not

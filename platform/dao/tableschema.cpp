@@ -294,4 +294,12 @@ std::string TableSchema::ColumnList() const
     return list;
 }
 
+std::string TableSchema::UpdateSql(const std::vector<int> &changedFields) const
+{
+    std::string sql = "UPDATE " + QuoteName(name) + " SET ";
+    for (size_t i = 0; i < changedFields.size(); ++i)
+        sql += (i ? ", " : "") + QuoteName(fields[changedFields[i]].name) + " = ?" + std::to_string(i + 1);
+    return sql + " WHERE rowid = ?" + std::to_string(changedFields.size() + 1);
+}
+
 } // namespace qeldao

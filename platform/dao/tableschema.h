@@ -92,6 +92,9 @@ struct TableSchema {
     std::vector<std::string> SqliteIndexNames() const;
     // The quoted column names in order, separated by commas.
     std::string ColumnList() const;
+    // The statement that writes the fields of these positions (?1 onwards) into the row
+    // whose row id is the last parameter.
+    std::string UpdateSql(const std::vector<int> &changedFields) const;
 };
 
 } // namespace qeldao
