@@ -473,7 +473,6 @@ const QEL_STRING_ENTRY g_SymdbStrings[] = {
     {2075, "AlternateEntryPoint"},
     {2076, "AlternateMainFunction"},
     {2078, "Data_4Key"},
-    {2080, "LineNumberKey"},
     {2081, "SectionModulKey"},
     {2082, "LineModeAddressKey"},
     {2083, "SectionAddressKey"},
@@ -494,6 +493,7 @@ const QEL_STRING_ENTRY g_SymdbStrings[] = {
     {2098, "SourceFileModulKey"},
     {2099, "TypeNameKey"},
     {2100, "SymbolNameKey"},
+    {2101, "LineNumberKey"},
 };
 
 const size_t g_SymdbStringCount = sizeof g_SymdbStrings / sizeof g_SymdbStrings[0];

@@ -162,7 +162,6 @@ enum : UINT {
     IDS_DB_ALTERNATEENTRYPOINT = 2075,
     IDS_DB_ALTERNATEMAINFUNCTION = 2076,
     IDS_DB_DATA_4KEY = 2078,
-    IDS_DB_LINENUMBERKEY = 2080,
     IDS_DB_SECTIONMODULKEY = 2081,
     IDS_DB_LINEMODEADDRESSKEY = 2082,
     IDS_DB_SECTIONADDRESSKEY = 2083,
@@ -183,6 +182,8 @@ enum : UINT {
     IDS_DB_SOURCEFILEMODULKEY = 2098,
     IDS_DB_TYPENAMEKEY = 2099,
     IDS_DB_SYMBOLNAMEKEY = 2100,
+    // 2077, 2079 and 2080 are the symbol menu's profile value names.
+    IDS_DB_LINENUMBERKEY = 2101,
 };
 
 // The entries, for the module's resource table. Both are constant data, there before
