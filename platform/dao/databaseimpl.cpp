@@ -952,6 +952,7 @@ void DatabaseImpl::BeforeChange()
         m_watchers.pop_back();
         watcher->BeforeChange();
     }
+    ++m_changeGeneration;
 }
 
 } // namespace qeldao

@@ -123,6 +123,11 @@ public:
     void Watch(ChangeWatcher *watcher);
     void Unwatch(ChangeWatcher *watcher);
     void BeforeChange();
+    // Moves on with every change announced, once its watchers have read what they need:
+    // a row read while it stood still is as it was read, if nobody else may write the
+    // file (HoldsFileAlone).
+    uint64_t ChangeGeneration() const { return m_changeGeneration; }
+    bool HoldsFileAlone() const { return m_claim && m_claim->IsExclusive(); }
 
 private:
     DatabaseImpl(std::string path, bool readOnly, std::unique_ptr<FileClaim> claim);
@@ -172,6 +177,7 @@ private:
     std::shared_ptr<StatementCache> m_statements = std::make_shared<StatementCache>();
     Statement m_begin, m_commit;
     uint64_t m_schemaGeneration = 0;
+    uint64_t m_changeGeneration = 0;
 };
 
 } // namespace qeldao

@@ -61,10 +61,14 @@ void ResultSet::Load()
         TakeStatement(kind);
     }
     m_rows.clear();
+    m_rowEpochs.clear();
     m_rowIds.clear();
     m_readCount = 0;
-    m_keepRows = !m_rereadable;
-    m_mayStopKeeping = !m_dynaset && !m_rereadable;
+    // A dynaset that reads its rows again by id keeps its first ones too, so that a walk
+    // back over them (as the analysis of a source file writes its lengths) need not read
+    // again rows that have not changed.
+    m_keepRows = !m_rereadable || m_dynaset;
+    m_mayStopKeeping = m_dynaset ? m_rereadable : !m_rereadable;
     m_steppedAt = SIZE_MAX;
     m_currentAt = SIZE_MAX;
     m_currentDeleted = false;
@@ -112,6 +116,8 @@ bool ResultSet::Reach(size_t position)
             StopKeeping();
         // A row that is not kept is read into the buffers of the one read before it.
         JetRow &row = m_keepRows ? m_rows.emplace_back(m_columns.size()) : m_stepped;
+        if (m_keepRows)
+            m_rowEpochs.push_back(Epoch());
         row.resize(m_columns.size());
         for (size_t c = 0; c < row.size(); ++c)
             ReadColumnInto(statement, static_cast<int>(first + c), &row[c]);
@@ -157,8 +163,12 @@ void ResultSet::MoveTo(size_t position)
     m_eof = m_bof = false;
     m_currentDeleted = false;
     if (m_keepRows) {
-        if (m_dynaset && m_keyed && !fresh)
+        // Once moved to, a kept row is no longer the one stepped last.
+        m_steppedAt = SIZE_MAX;
+        if (m_dynaset && m_keyed && !fresh && !Stands(position)) {
             m_currentDeleted = !ReadById(m_rowIds[position], m_rows[position]);
+            m_rowEpochs[position] = m_currentDeleted ? 0 : Epoch();
+        }
         return;
     }
     if (fresh) {
@@ -179,6 +189,21 @@ void ResultSet::MoveTo(size_t position)
     KeepRows();
 }
 
+uint64_t ResultSet::Epoch()
+{
+    const uint64_t generation = m_db->ChangeGeneration();
+    if (generation != m_epochGeneration) {
+        ++m_epoch;
+        m_epochGeneration = generation;
+    }
+    return m_epoch;
+}
+
+bool ResultSet::Stands(size_t position)
+{
+    return m_db->HoldsFileAlone() && position < m_rowEpochs.size() && m_rowEpochs[position] == Epoch();
+}
+
 void ResultSet::StopKeeping()
 {
     // The current row stays current; any other earlier one is read again if asked for.
@@ -187,6 +212,7 @@ void ResultSet::StopKeeping()
         m_currentAt = m_position;
     }
     m_rows.clear();
+    m_rowEpochs.clear();
     m_steppedAt = SIZE_MAX;
     m_keepRows = false;
 }
@@ -199,6 +225,7 @@ void ResultSet::KeepRows()
     const bool ended = !m_stepping;
     sqlite3_reset(m_statement.get());
     m_rows.clear();
+    m_rowEpochs.clear();
     m_rowIds.clear();
     m_readCount = 0;
     m_keepRows = true;
@@ -224,6 +251,7 @@ void ResultSet::BeforeChange()
                 if (!ReadById(m_rowIds[k], rows[k]))
                     ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
             m_rows = std::move(rows);
+            m_rowEpochs.assign(m_rows.size(), 0);
             m_keepRows = true;
         } else if (!m_dynaset && !m_keepRows) {
             KeepRows();
@@ -362,6 +390,7 @@ void ResultSet::Update()
     for (size_t k = 0; k < columns.size(); ++k)
         BindValue(update, static_cast<int>(k + 1), m_buffer[columns[k]]);
     sqlite3_bind_int64(update, static_cast<int>(columns.size() + 1), m_rowIds[m_position]);
+    const uint64_t epoch = Epoch();
     m_db->BeforeChange();
     {
         ResetOnExit reset{update};
@@ -371,6 +400,14 @@ void ResultSet::Update()
         if (sqlite3_changes(m_db->Handle(SRC_RECORDSET)) == 0)
             ThrowJet(SRC_RECORDSET, JET_RECORD_DELETED);
     }
+    // This change is the file's only one since the epoch and touched the current row
+    // alone: the other rows read in the epoch stand. The current row is read again, as
+    // the table holds what was written.
+    if (m_epoch == epoch && m_epochGeneration + 1 == m_db->ChangeGeneration())
+        m_epochGeneration = m_db->ChangeGeneration();
+    if (m_position < m_rowEpochs.size())
+        m_rowEpochs[m_position] = 0;
+    m_steppedAt = SIZE_MAX;
     m_mode = NoEdit;
     m_lastModified = m_position;
     m_hasLastModified = true;

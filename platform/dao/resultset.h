@@ -4,7 +4,9 @@
 // table that is read once from the front holds one row at a time. What they keep of
 // the rows read so far, to move back, depends on the query:
 // - a plain SELECT of one table whose every column is one of the table's keeps the row
-//   ids alone, and reads a row again by its id when it becomes current;
+//   ids alone, and reads a row again by its id when it becomes current; as a dynaset it
+//   keeps its first rows too, and reads one again only when the file may have changed
+//   since it was read (by anyone but its own Update, which reads the row it wrote);
 // - a snapshot of any other query keeps its first rows only (most are read once from
 //   the front, and some give a thousand rows): to show an earlier row that it did not
 //   keep it runs its query again from the first and keeps every row from then on;
@@ -67,6 +69,12 @@ private:
     // Lets go of the rows kept so far but the current one.
     void StopKeeping();
     void Watch();
+    // The epoch of the rows read now: it moves on when the file changes other than by
+    // this recordset's own Update.
+    uint64_t Epoch();
+    // The kept row at `position` was read in this epoch and nobody else may write the
+    // file: it is as the table holds it.
+    bool Stands(size_t position);
 
     std::shared_ptr<QueryDefImpl> m_query;
     bool m_dynaset;
@@ -82,6 +90,9 @@ private:
     size_t m_readCount = 0;       // rows stepped so far
     std::vector<int64_t> m_rowIds;
     std::vector<JetRow> m_rows;
+    std::vector<uint64_t> m_rowEpochs; // of each kept row, 0 where it must be read again
+    uint64_t m_epoch = 1;
+    uint64_t m_epochGeneration = 0; // the file's ChangeGeneration in m_epoch
     JetRow m_current;                // the current row, when the rows are not kept
     size_t m_currentAt = SIZE_MAX;   // its position, while it holds one
     JetRow m_stepped;                // the row read last, when the rows are not kept

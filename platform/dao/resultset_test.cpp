@@ -151,6 +151,37 @@ TEST_F(ResultSetTest, ADynasetShowsARowAsItStandsNow)
     rs.MoveLast();
     rs.MoveFirst();
     EXPECT_EQ(LongOf(rs.GetField("Length")), 99);
+
+    // Its own updates leave its other rows standing, but not what others change after
+    // them, nor the row read last before its query ended, nor what a rollback undoes.
+    rs.Edit();
+    Set(rs, "Length", 7L);
+    rs.Update();
+    EXPECT_EQ(LongOf(rs.GetField("Length")), 7);
+    table.MoveFirst(); // line 10, the dynaset's last row
+    table.Edit();
+    Set(table, "Length", 98L);
+    table.Update();
+    EXPECT_EQ(Rows(rs), std::vector<std::string>({"11:7", "12:-1", "10:98"}));
+    table.MoveFirst();
+    table.MoveNext();
+    table.MoveNext(); // line 12
+    table.Edit();
+    Set(table, "Length", 97L);
+    table.Update();
+    rs.MoveFirst();
+    rs.Edit();
+    Set(rs, "Length", 8L);
+    rs.Update();
+    EXPECT_EQ(Rows(rs), std::vector<std::string>({"11:8", "12:97", "10:98"}));
+    m_ws.BeginTrans();
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.Edit();
+    Set(rs, "Length", 9L);
+    rs.Update();
+    m_ws.Rollback();
+    EXPECT_EQ(Rows(rs), std::vector<std::string>({"11:8", "12:97", "10:98"}));
 }
 
 TEST_F(ResultSetTest, ASnapshotReadPartlyShowsItsRowsAsAtOpenWhateverChangesThen)
