@@ -9,28 +9,15 @@
 # The storage format is that of platform/com/internal/stgformat.h (see
 # testdata/storage/make-samples.py): numbers are 4-byte little-endian streams, texts
 # UTF-16 with their terminator.
+import os
 import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'storage'))
+from storageimage import image, storage, stream  # noqa: E402
 
 HEADER = ';qelvane - watch file\n;Tosk Development Tools\n\n'
 
-
-def name(text):
-    return bytes([len(text)]) + text.encode('utf-16-le')
-
-
-def stream(text, data):
-    return b'\x02' + name(text) + struct.pack('<I', len(data)) + data
-
-
-def storage(text, elements):
-    return b'\x01' + name(text) + struct.pack('<I', len(elements)) + b''.join(elements)
-
-
-def image(elements):
-    body = struct.pack('<I', len(elements)) + b''.join(elements)
-    head = b'\x89QSTG\r\n\x1a' + struct.pack('<III', 1, len(body), zlib.crc32(body))
-    return head + struct.pack('<I', zlib.crc32(head)) + body
 
 
 def number(text, value):
