@@ -156,6 +156,69 @@ MarksTheVarEdEntriesBold)
   done
   [ "$(cut -f5 "$dir/vared.shown.2" | sort -u)" = "-" ] || fail "VarEd off leaves marks"
   ;;
+MarksExactlyTheValuesThatDifferFromTheStopBefore)
+  # The locals and the watch view at two cores of watch-O0.elf inside watch_frame: at the
+  # first stop nothing is red (no value came before); at the second exactly the locals
+  # whose value gdb prints differently in the two cores are red, in each view once. In the
+  # watch, config (opened down to its bit-fields, so that it is read member by member) is
+  # red with config.version when a write changed it, and the stop after that, where
+  # nothing changed, leaves no row red, in either view.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  pc2=$(awk '$1 == "pc" { print $2 }' "$elf/watch-O0-frame2.core.gdb.txt")
+  version=$(address config.version)
+  [ -n "$pc2" ] && [ -n "$version" ] || fail "no oracle answers"
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 60\nexec 70\nanswer file cancel\n' "$program" "$program"
+    printf 'target core %s\n' "$elf/watch-O0-frame1.core"
+    typed config g_int "?(g_int+1)"
+    printf 'click StdQelWatchWin left config>flags>u1\nshown StdQelLocalsWin\nshown StdQelWatchWin\n'
+    printf 'target core %s\nshown StdQelLocalsWin\nshown StdQelWatchWin\n' "$elf/watch-O0-frame2.core"
+    printf 'target write %s 0301\ntarget stop %s\nshown StdQelWatchWin\n' "$version" "$pc2"
+    printf 'target stop %s\nshown StdQelLocalsWin\nshown StdQelWatchWin\nend\n' "$pc2"
+  } > "$dir/marks.script"
+  session marks
+  # gdb's locals of a core, NAME<TAB>VALUE.
+  locals() { sed -n 's/^\([a-z_][a-z_0-9]*\) = \(.*\)/\1\t\2/p' "$elf/$1.gdb.txt"; }
+  locals watch-O0-frame1.core | sort > "$dir/gdb1"
+  locals watch-O0-frame2.core | sort > "$dir/gdb2"
+  join -t "$tab" "$dir/gdb1" "$dir/gdb2" | awk -F "$tab" '{ print $1 "\t" ($2 == $3 ? "-" : "red,bold") }' > "$dir/changed"
+  grep -q "red" "$dir/changed" && grep -q "$tab-" "$dir/changed" || fail "the cores differ in nothing or in everything"
+  awk -F "$tab" '$1 == 1 { print $3 "\t" $5 }' "$dir/marks.shown.3" | sort | cmp -s - "$dir/changed" ||
+    { diff "$dir/changed" "$dir/marks.shown.3"; fail "the second stop marks other locals than those gdb reads changed"; }
+  for n in 1 2 6 7; do
+    [ "$(cut -f5 "$dir/marks.shown.$n" | sort -u)" = "-" ] || { cat "$dir/marks.shown.$n"; fail "shown $n marks a value"; }
+  done
+  awk -F "$tab" '$5 != "-" { print $3 }' "$dir/marks.shown.5" > "$dir/red"
+  printf 'config\nversion\n' | cmp -s - "$dir/red" || { cat "$dir/marks.shown.5"; fail "a written member marks other rows"; }
+  check "$dir/marks.shown.5" version 259 red,bold
+  ;;
+AValueChangedInPlaceShowsTheValueWrittenToTheTarget)
+  # "&Change" (2003) on the value of g_int and of config.version in the watch view of
+  # watch-O0.elf: each row shows the value typed, before and after the next stop, and the
+  # entries that read the same memory (an expression of g_int, config through the
+  # frame's cfg) show it at that stop, red; the neighbour config.flags keeps gdb's value.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  pc=$(awk '$1 == "pc" { print $2 }' "$elf/watch-O0-frame1.core.gdb.txt")
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 70\nanswer file cancel\ntarget core %s\n' "$program" \
+      "$program" "$elf/watch-O0-frame1.core"
+    typed g_int config "?(g_int|0)" "?(cfg->version)" "?(cfg->flags.u1)"
+    printf 'click StdQelWatchWin left config>version\nanswer menu 2003\nclick StdQelWatchWin right value g_int\n'
+    printf 'type StdQelWatchWin -1234\nkey StdQelWatchWin RETURN\nanswer menu 2003\n'
+    printf 'click StdQelWatchWin right value config>version\ntype StdQelWatchWin 4660\nkey StdQelWatchWin RETURN\n'
+    printf 'shown StdQelWatchWin\ntarget stop %s\nshown StdQelWatchWin\nend\n' "$pc"
+  } > "$dir/change.script"
+  session change
+  check "$dir/change.shown.1" g_int -1234 -
+  check "$dir/change.shown.1" version 4660 -
+  check "$dir/change.shown.2" g_int -1234 -
+  check "$dir/change.shown.2" version 4660 -
+  check "$dir/change.shown.2" "?(g_int|0)" -1234 red,bold
+  check "$dir/change.shown.2" "cfg->version" 4660 red,bold
+  check "$dir/change.shown.2" "?(cfg->flags.u1)" "$(gdb d config.flags.u1)" -
+  ;;
 *)
   echo "no case $case"; exit 1 ;;
 esac

@@ -122,8 +122,9 @@ void CLocalsControl::RequestLocals(DWORD mode, DWORD value)
     }
 }
 
-void CLocalsControl::OnTargetStateNotify(ULONG, ULONG second)
+void CLocalsControl::OnTargetStateNotify(ULONG first, ULONG second)
 {
+    CCommonWatchControl::OnTargetStateNotify(first, second);
     if (second == kPositionNotice && m_targetState == QEL_TARGET_STOPPED && !m_bRefreshPending &&
         !IsPatternActive() && m_hWnd != nullptr) {
         m_bRefreshPending = TRUE;
@@ -154,7 +155,8 @@ void CLocalsControl::OnLocalsAnswer(const VARIANT &names, const VARIANT &values)
         inAnswer.insert(locals[i].SymbolIndex);
     for (auto local = m_locals.begin(); local != m_locals.end();) {
         if (inAnswer.count(local->first) != 0) {
-            UpdateObject(local->second, 0);
+            // The host's refresh of the stop has read it, as a rule.
+            UpdateObjectOncePerStop(local->second);
             ++local;
             continue;
         }

@@ -621,6 +621,6 @@ void CWatchControl::VarEdChanged()
 
 void CWatchControl::RefreshEntries()
 {
-    OnRefresh();
+    RefreshRoots();
     Invalidate(FALSE);
 }
