@@ -219,6 +219,41 @@ AValueChangedInPlaceShowsTheValueWrittenToTheTarget)
   check "$dir/change.shown.2" "cfg->version" 4660 red,bold
   check "$dir/change.shown.2" "?(cfg->flags.u1)" "$(gdb d config.flags.u1)" -
   ;;
+KeepsTheStoredEntriesThroughSessionsWithoutAProgram)
+  # A session stores g_int and g_short, hexadecimal and a refresh period of g_int in its
+  # workspace. The next one loads no program, the one after that a file that is no
+  # program; each reopens the watch view and ends without its entries having come back.
+  # A fourth loads the program: the entries, the option and the period are there, with
+  # gdb's print/x values.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  printf 'no program\n' > "$dir/bad.elf"
+  {
+    printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\nexec 70\nanswer file cancel\n' "$dir/workspace" \
+      "$program" "$program"
+    printf 'target core %s\n' "$elf/watch-O0-frame1.core"
+    typed g_int g_short
+    printf 'answer menu 2102\nclick StdQelWatchWin right value g_int\n'
+    printf 'answer menu 2007\nanswer 292 prop:1045=4:50 prop:1045=5:200 ok\nclick StdQelWatchWin right value g_int\n'
+    printf 'shown StdQelWatchWin\nend\n'
+  } > "$dir/first.script"
+  session first
+  printf 'workspace %s\nstart\nshown StdQelWatchWin\nend\n' "$dir/workspace" > "$dir/none.script"
+  session none
+  printf 'workspace %s\nstart\nrequest-load %s\nshown StdQelWatchWin\nend\n' "$dir/workspace" "$dir/bad.elf" \
+    > "$dir/failed.script"
+  session failed
+  grep -q "^load $dir/bad.elf [0-9]* [1-9]" "$dir/failed.out" || fail "the file that is no program loaded: $(grep '^load' "$dir/failed.out")"
+  printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\ntarget core %s\npattern 0 0x68 0x800\nshown StdQelWatchWin\nhost\nend\n' \
+    "$dir/workspace" "$program" "$program" "$elf/watch-O0-frame1.core" > "$dir/last.script"
+  session last
+  [ "$(names "$dir/none.shown.1")" = "<new variable>" ] || fail "entries without a program"
+  printf 'g_int\ng_short\n<new variable>\n' > "$dir/entries"
+  names "$dir/last.shown.1" | cmp -s - "$dir/entries" || fail "the last session shows $(names "$dir/last.shown.1" | tr '\n' ' ')"
+  for name in g_int g_short; do check "$dir/last.shown.1" $name "$(gdb x $name)" -; done
+  [ "$(grep '^queue' "$dir/last.host.1" | cut -d' ' -f1,3-)" = "queue 50 200 1" ] ||
+    fail "the period comes back as $(cat "$dir/last.host.1")"
+  ;;
 *)
   echo "no case $case"; exit 1 ;;
 esac

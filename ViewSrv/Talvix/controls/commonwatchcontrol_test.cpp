@@ -493,8 +493,9 @@ TEST_F(CommonWatchTest, ItemsOfOneTypeOpenedTogetherOpenWithOneAnswerEvenWhenThe
                                                  "other|65", "o1|1", "o2|2"}));
     auto asked = [this](const char *type) {
         std::vector<std::string> calls = symbols_->Calls();
+        const std::string call = std::string("MembersOfType(") + type + ")";
         return std::count_if(calls.begin(), calls.end(),
-                             [type](const std::string &c) { return c.find(type) != std::string::npos; });
+                             [&call](const std::string &c) { return c.rfind(call, 0) == 0; });
     };
     EXPECT_EQ(asked("17"), 1);
     EXPECT_EQ(asked("18"), 1);

@@ -96,6 +96,7 @@ void CWatchControl::ReleaseServer()
     m_varEd.RemoveAll();
     m_bFullRefreshPosted = FALSE;
     m_bLoading = FALSE;
+    m_bRestored = FALSE;
     m_hEditItem = nullptr;
 }
 

@@ -150,6 +150,9 @@ private:
     std::map<HTREEITEM, CString> m_entryTexts;
     CVarEdTagArray m_varEd;
     BOOL m_bLoading = FALSE;
+    // The entries of the storage have been read into the window since it last emptied
+    // itself: until then the window leaves the stored ones as they are.
+    BOOL m_bRestored = FALSE;
     BOOL m_bFullRefreshPosted = FALSE;
     HTREEITEM m_hEditItem = nullptr;
     BOOL m_bAddressShown = FALSE;

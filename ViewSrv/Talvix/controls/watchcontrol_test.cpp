@@ -407,6 +407,69 @@ TEST_F(WatchTest, ADamagedStoreRestoresWhatItHoldsAndNoMore)
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=?(9)", "Watch2=?(8)"}));
 }
 
+TEST_F(WatchTest, AWindowThatHasNotReadTheStoredEntriesBackLeavesThemAsTheyAre)
+{
+    {
+        CComPtr<IStorage> watches;
+        ASSERT_EQ(storage_->CreateStorage(CComBSTR("Watches"), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0,
+                                          &watches),
+                  S_OK);
+        CStorage stored(watches);
+        stored.WriteLong("Hexadecimal", 1);
+        stored.WriteLong("Number", 2);
+        stored.WriteString("Watch1", "counter");
+        stored.WriteString("Watch2", "?(1+2)");
+        watches->Commit(STGC_DEFAULT);
+    }
+    const std::vector<std::string> before = Stored();
+    // No program came: the host stores the view's settings, the user types an entry.
+    tree_.SaveSettings(storage_, nullptr);
+    Add("limit");
+    EXPECT_EQ(Stored(), before);
+    CComPtr<IStorage> watches;
+    ASSERT_EQ(storage_->OpenStorage(CComBSTR("Watches"), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                    &watches),
+              S_OK);
+    EXPECT_EQ(CStorage(watches).ReadLong("Hexadecimal", 0), 1);
+    watches.Release();
+    // The first full refresh brings them back; from then on the window's list is stored.
+    tree_.QueueFullRefresh();
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "?(1+2)|0x41", "<new variable>|"}));
+    Add("limit");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=?(1+2)", "Watch3=limit"}));
+    // A full refresh empties the window until its answer restores the list: a store
+    // meanwhile keeps the list.
+    symbols_->HoldWorker(true);
+    tree_.QueueFullRefresh();
+    Pump();
+    tree_.SaveSettings(storage_, nullptr);
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=?(1+2)", "Watch3=limit"}));
+    EXPECT_EQ(Shown().size(), 4u);
+}
+
+TEST_F(WatchTest, AStoredEntryThatCannotBeReadLeavesTheEntriesAfterItInTheList)
+{
+    {
+        CComPtr<IStorage> watches;
+        ASSERT_EQ(storage_->CreateStorage(CComBSTR("Watches"), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0,
+                                          &watches),
+                  S_OK);
+        CStorage stored(watches);
+        stored.WriteLong("Number", 3);
+        stored.WriteString("Watch1", "?(9)");
+        stored.WriteBinary("Watch2", "\x01", 1); // no text at all
+        stored.WriteString("Watch3", "counter");
+        watches->Commit(STGC_DEFAULT);
+    }
+    tree_.QueueFullRefresh();
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?(9)|65", "counter|65", "<new variable>|"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=?(9)", "Watch2=counter"}));
+}
+
 TEST_F(WatchTest, TheMenuOffersWhatTheColumnAndTheItemAllow)
 {
     Add("counter");
