@@ -254,6 +254,37 @@ KeepsTheStoredEntriesThroughSessionsWithoutAProgram)
   [ "$(grep '^queue' "$dir/last.host.1" | cut -d' ' -f1,3-)" = "queue 50 200 1" ] ||
     fail "the period comes back as $(cat "$dir/last.host.1")"
   ;;
+EachAddThatComesBeforeTheAnswersGetsItsOwnEntry)
+  # X32 (qelx32peer) sends three "XDebug -v" at once: three entries, in its order. Then
+  # three of Korvex's command 71 (add the symbol of an index, request 401's) in a row,
+  # before any answer, give three more entries in the order asked; the same index once
+  # more gives the duplicate box. Each entry shows gdb's value.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  # A folder of a short path: a DDE service's socket path has room for about 100 bytes.
+  dde=$(mktemp -d /tmp/qel-dde.XXXXXX) || exit 1
+  trap 'rm -rf "$dde"' EXIT
+  export QEL_DDE_DIR="$dde" QEL_X32PEER_LOG="$dir/peer.log" QEL_X32PEER_SCRIPT="$dir/peer.script"
+  printf '%s\n' 'sleep 300' 'XDebug -v a b #g_char' 'XDebug -v a b #g_uchar' 'XDebug -v a b #g_schar' > "$QEL_X32PEER_SCRIPT"
+  {
+    printf 'profile Tools CaseTool/BSTR bstr:%s\n' "$(dirname "$qelhost")/qelx32peer"
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 70\ntarget core %s\n' "$program" "$program" \
+      "$elf/watch-O0-frame1.core"
+    printf 'answer file cancel\nexec -g {6FEE6D70-9B3F-46D9-A79F-8466A2CCF473} 2\nwait-command 71\nwait-command 71\n'
+    printf 'wait-command 71\npump 1000\nshown StdQelWatchWin\nexec -g {6FEE6D70-9B3F-46D9-A79F-8466A2CCF473} 2\n'
+    for name in g_int g_short g_long; do printf 'exec 71 i4:%s -o 1\n' "$(index "$program" $name)"; done
+    printf 'shown StdQelWatchWin\nanswer msgbox ok\nexec 71 i4:%s -o 1\ndialogs\nend\n' "$(index "$program" g_short)"
+  } > "$dir/adds.script"
+  session adds
+  printf 'g_char\ng_uchar\ng_schar\n<new variable>\n' > "$dir/first"
+  names "$dir/adds.shown.1" | cmp -s - "$dir/first" || fail "X32's adds show $(names "$dir/adds.shown.1" | tr '\n' ' ')"
+  printf 'g_char\ng_uchar\ng_schar\ng_int\ng_short\ng_long\n<new variable>\n' > "$dir/second"
+  names "$dir/adds.shown.2" | cmp -s - "$dir/second" || fail "three adds show $(names "$dir/adds.shown.2" | tr '\n' ' ')"
+  for name in g_char g_uchar g_schar g_int g_short g_long; do
+    check "$dir/adds.shown.2" $name "$(gdb value $name | sed 's/ .*//')" -
+  done
+  grep -q "^msgbox${tab}Input check${tab}Variable already in Watch window" "$dir/adds.out" || fail "no duplicate box"
+  ;;
 *)
   echo "no case $case"; exit 1 ;;
 esac

@@ -90,6 +90,7 @@ void CWatchControl::ReleaseServer()
     }
     m_mappingRequests.clear();
     m_restored.clear();
+    m_reserved.clear();
     CCommonWatchControl::ReleaseServer();
     m_animated.clear();
     m_entryTexts.clear();
@@ -120,6 +121,15 @@ std::vector<HTREEITEM> CWatchControl::Entries()
     for (HTREEITEM item = GetRootItem(); item != nullptr; item = GetNextSiblingItem(item))
         if (item != m_hNewVariable)
             entries.push_back(item);
+    return entries;
+}
+
+std::vector<HTREEITEM> CWatchControl::KeptEntries()
+{
+    std::vector<HTREEITEM> entries = Entries();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](HTREEITEM item) { return m_reserved.count(item) != 0; }),
+                  entries.end());
     return entries;
 }
 
@@ -239,11 +249,18 @@ void CWatchControl::OnVariables(int requestId, VARIANT *names, VARIANT *values, 
 void CWatchControl::OnVariableAnswer(HTREEITEM item, const VARIANT &names, const VARIANT &values)
 {
     CVariableTagArray found;
+    const bool reserved = m_reserved.erase(item) != 0;
     if (FAILED(UnpackTagRecords(names, values, found)) || found.GetSize() == 0) {
-        // Not found: the entry keeps its text and no object.
-        RedrawItem(item);
+        // Not found: the entry keeps its text and no object; a row taken for a symbol
+        // index has no text and goes.
+        if (reserved)
+            DrawnTreeBaseC::DeleteItem(item);
+        else
+            RedrawItem(item);
         return;
     }
+    if (reserved && m_hNewVariable != nullptr)
+        SelectItem(m_hNewVariable);
     if (item == m_hNewVariable) {
         AppendPlaceholder();
         if (m_hNewVariable != nullptr && m_hNewVariable != item)
@@ -346,6 +363,7 @@ void CWatchControl::NotifyItemDeleted(HTREEITEM item)
         m_animated.erase(object);
     m_entryTexts.erase(item);
     m_restored.erase(item);
+    m_reserved.erase(item);
     for (auto request = m_mappingRequests.begin(); request != m_mappingRequests.end();) {
         if (request->second == item)
             request = m_mappingRequests.erase(request);
@@ -411,7 +429,10 @@ LRESULT CWatchControl::NotifyItemGetDispInfo(TV_ITEM *item)
         return 0;
     if (VariableOf(item->hItem) == nullptr) {
         auto known = m_entryTexts.find(item->hItem);
-        CopyOut(item->pszText, item->cchTextMax, known != m_entryTexts.end() ? known->second : CString(kNewVariable));
+        CString text = known != m_entryTexts.end() ? known->second : CString(kNewVariable);
+        if (m_reserved.count(item->hItem) != 0)
+            text.Empty(); // its symbol's name comes with the answer
+        CopyOut(item->pszText, item->cchTextMax, text);
         return 0;
     }
     return CCommonWatchControl::NotifyItemGetDispInfo(item);
@@ -574,6 +595,11 @@ void CWatchControl::AddWatchSymbol(LONG symbolIndex)
 {
     if (symbolIndex == 0) {
         m_pending.clear();
+        // No answer comes for the rows taken for symbols any more.
+        std::map<HTREEITEM, LONG> reserved;
+        reserved.swap(m_reserved);
+        for (const auto &row : reserved)
+            DrawnTreeBaseC::DeleteItem(row.first);
         return;
     }
     m_hContextItem = m_hNewVariable;
@@ -585,7 +611,10 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
     if (symbolIndex == -1 || m_pSymProc == nullptr)
         return;
     for (HTREEITEM item : Entries()) {
-        if (VariableOf(item) == nullptr || SymbolIndexOf(item) != symbolIndex)
+        auto waiting = m_reserved.find(item);
+        bool holds = waiting != m_reserved.end() ? waiting->second == symbolIndex
+                                                 : VariableOf(item) != nullptr && SymbolIndexOf(item) == symbolIndex;
+        if (!holds)
             continue;
         CString label;
         CComBSTR browserLabel;
@@ -601,8 +630,11 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
         MessageBoxA(owner, message, kInputCheck, MB_OK);
         return;
     }
-    HTREEITEM item = m_hContextItem != nullptr && GetParentItem(m_hContextItem) == nullptr ? m_hContextItem
-                                                                                           : m_hNewVariable;
+    // The entry the user chose for the symbol, or a new one; a row that still waits for
+    // a symbol keeps its own.
+    HTREEITEM item = m_hContextItem;
+    if (item == nullptr || LiveNode(item) == nullptr || GetParentItem(item) != nullptr || m_reserved.count(item) != 0)
+        item = m_hNewVariable;
     if (item == nullptr)
         return;
     int request = m_pSymProc->RequestVariableByIndex(symbolIndex, Requester());
@@ -610,6 +642,13 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
         NoteRefusedRequest("the request of a symbol");
         return;
     }
+    if (item == m_hNewVariable) {
+        // The placeholder becomes this symbol's entry at once, so that a symbol asked
+        // before the answer comes gets an entry of its own, after it.
+        m_reserved[item] = symbolIndex;
+        AppendPlaceholder();
+    }
+    m_hContextItem = m_hNewVariable;
     Remember(request, item);
     m_pSymProc->RegisterVariablesRawCallbackWithId(request, OnVariables, reinterpret_cast<DWORD_PTR>(this));
 }

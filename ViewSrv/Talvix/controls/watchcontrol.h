@@ -89,6 +89,9 @@ public:
     CString EntryLine(HTREEITEM item);
     // The root entries in order, without the placeholder.
     std::vector<HTREEITEM> Entries();
+    // The same without the rows still waiting for a symbol asked by its index, which
+    // have no text to keep yet.
+    std::vector<HTREEITEM> KeptEntries();
     HTREEITEM GetPlaceholder() const { return m_hNewVariable; }
     BOOL IsAddressShown() const { return m_bAddressShown; }
     BOOL IsDragging() const { return m_bDragging; }
@@ -166,4 +169,7 @@ private:
     std::map<HTREEITEM, std::unique_ptr<CAnimateQueueHelper>> m_restored;
     // The VarEd mapping requests by the item they are for.
     std::map<int, HTREEITEM> m_mappingRequests;
+    // Rows taken from the placeholder for a symbol asked by its index, with that index,
+    // until the answer makes them an entry.
+    std::map<HTREEITEM, LONG> m_reserved;
 };

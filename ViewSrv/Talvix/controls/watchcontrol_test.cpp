@@ -590,6 +590,31 @@ TEST_F(WatchTest, IQelWatchTakesOnlyTheTreesOwnIdsAndNeverTouchesThePlaceholder)
     EXPECT_EQ(tree_.PendingRequestCount(), 0u);
 }
 
+TEST_F(WatchTest, SymbolsAskedBeforeTheAnswersComeEachGetAnEntryInTheOrderAsked)
+{
+    symbols_->HoldWorker(true);
+    tree_.AddWatchSymbol(7);
+    tree_.AddWatchSymbol(99); // no such symbol
+    tree_.AddWatchSymbol(8);
+    tree_.AddWatchSymbol(7);
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: Variable already in Watch window"}));
+    // The rows wait without a text and are no entries to keep yet.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"|", "|", "|", "<new variable>|"}));
+    tree_.SaveSettings(storage_, nullptr);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=0"}));
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "<new variable>|"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=counter", "Watch2=limit"}));
+    // Command 71 with 0 drops what is asked; the rows taken for it go.
+    symbols_->HoldWorker(true);
+    tree_.AddWatchSymbol(99);
+    tree_.AddWatchSymbol(0);
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "<new variable>|"}));
+}
+
 TEST_F(WatchTest, ThePeriodDialogGivesTheSelectedEntriesOneQueueEntryThatTheSettingsKeepAndARefreshBringsBack)
 {
     CComPtr<IUnknown> hostServer;

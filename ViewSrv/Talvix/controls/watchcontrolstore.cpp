@@ -120,7 +120,7 @@ void CWatchControl::SaveSettings(IStorage *storage, HTREEITEM leaveOut)
     const CString number = Loaded(IDS_WATCH_NUMBER);
     LONG before = values.ReadLong(number, 0);
     int written = 0;
-    for (HTREEITEM item : Entries()) {
+    for (HTREEITEM item : KeptEntries()) {
         if (item == leaveOut)
             continue;
         if (values.WriteString(EntryName(written + 1), EntryLine(item)) != 0)
@@ -223,7 +223,7 @@ void CWatchControl::AdoptRestoredPeriods(HTREEITEM item)
 BOOL CWatchControl::SaveWatchFile(LPCSTR path)
 {
     std::vector<CString> lines;
-    for (HTREEITEM item : Entries())
+    for (HTREEITEM item : KeptEntries())
         lines.push_back(EntryLine(item));
     return WriteWatchFile(path, lines);
 }
