@@ -83,16 +83,16 @@ WatchesTheGlobalsOfTheWatchProgramAcrossSessions)
     printf 'shot StdQelWatchWin %s\nend\n' "$dir/watch.png"
   } > "$dir/first.script"
   session first
-  printf '%s\n' $signed $unsigned "nosuch *" "<new variable>" > "$dir/typed"
+  printf '%s\n' $signed $unsigned nosuch "<new variable>" > "$dir/typed"
   names "$dir/first.shown.1" | cmp -s - "$dir/typed" || fail "the typed entries show as $(names "$dir/first.shown.1" | tr '\n' ' ')"
   for name in $signed; do check "$dir/first.shown.1" $name "$(gdb d $name)" -; done
-  check "$dir/first.shown.1" "nosuch *" "not found" -
+  check "$dir/first.shown.1" nosuch "not found" -
   for name in $signed $unsigned; do
     [ $name = g_int ] && continue
     check "$dir/first.shown.2" $name "$(gdb x $name)" -
   done
   check "$dir/first.shown.2" g_int 0x12345678 red,bold
-  printf '%s\n' g_long g_int g_short g_llong g_schar g_byte g_char $unsigned "nosuch *" "<new variable>" > "$dir/dragged"
+  printf '%s\n' g_long g_int g_short g_llong g_schar g_byte g_char $unsigned nosuch "<new variable>" > "$dir/dragged"
   names "$dir/first.shown.3" | cmp -s - "$dir/dragged" || fail "the drag leaves $(names "$dir/first.shown.3" | tr '\n' ' ')"
   [ "$(names "$dir/first.shown.4" | tail -2 | head -1)" = g_float ] || fail "command 71 added no g_float"
   names "$dir/first.shown.5" | cmp -s - "$dir/dragged" || fail "command 72 leaves $(names "$dir/first.shown.5" | tr '\n' ' ')"
@@ -103,7 +103,7 @@ WatchesTheGlobalsOfTheWatchProgramAcrossSessions)
   grep '^queue' "$dir/first.host.2" | cut -d' ' -f1,3- | sort > "$dir/queues"
   printf 'queue 0 200 1\nqueue 50 200 2\n' | cmp -s - "$dir/queues" || fail "with no access while running: $(cat "$dir/queues")"
   { printf ';qelvane - watch file\n;Tosk Development Tools\n\n'
-    sed '$d' "$dir/dragged" | sed 's/^g_.*/& (global)/'; } > "$dir/expected.wat"
+    sed '$d' "$dir/dragged" | sed 's/^g_.*/& (global)/; s/^nosuch$/& */'; } > "$dir/expected.wat"
   cmp -s "$dir/saved.wat" "$dir/expected.wat" || { diff "$dir/saved.wat" "$dir/expected.wat"; fail "the saved file"; }
 
   printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\ntarget core %s\nshown StdQelWatchWin\npattern 0 0x68 0x800\nshown StdQelWatchWin\nhost\nend\n' \

@@ -30,6 +30,16 @@ CString ItemString(IQelCommVariableObj *variable, LONG item, LONG code)
     return CString(text.m_str);
 }
 
+// What an entry without an object shows of its text: a name looked up in every scope
+// ("NAME *", the window's own form) as the name the user typed.
+CString ShownEntryText(const CString &entry)
+{
+    const int length = entry.GetLength();
+    if (length > 2 && entry.Right(2) == " *")
+        return entry.Left(length - 2);
+    return entry;
+}
+
 void CopyOut(LPSTR buffer, int size, LPCSTR text)
 {
     if (buffer == nullptr || size <= 0)
@@ -396,7 +406,7 @@ BOOL CWatchControl::OnBeginLabelEdit(NMTVDISPINFOA *info)
     if (variable != nullptr)
         name = ItemString(variable, m_ids.IdOf(item), kStringName);
     else if (m_entryTexts.count(item) != 0)
-        name = m_entryTexts[item];
+        name = ShownEntryText(m_entryTexts[item]);
     if (GetEditControl() != nullptr && GetEditControl()->m_hWnd != nullptr) {
         GetEditControl()->SetWindowText(name);
         GetEditControl()->SetSel(0, -1);
@@ -429,7 +439,7 @@ LRESULT CWatchControl::NotifyItemGetDispInfo(TV_ITEM *item)
         return 0;
     if (VariableOf(item->hItem) == nullptr) {
         auto known = m_entryTexts.find(item->hItem);
-        CString text = known != m_entryTexts.end() ? known->second : CString(kNewVariable);
+        CString text = known != m_entryTexts.end() ? ShownEntryText(known->second) : CString(kNewVariable);
         if (m_reserved.count(item->hItem) != 0)
             text.Empty(); // its symbol's name comes with the answer
         CopyOut(item->pszText, item->cchTextMax, text);

@@ -313,7 +313,9 @@ TEST_F(WatchTest, AnEntryNotFoundKeepsItsTextInTheRowTheFileAndTheSettings)
     Add("counter");
     Add("nosuch");
     Add("?(1+2)");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "nosuch *|not found", "?(1+2)|65", "<new variable>|"}));
+    // The row shows the name typed; the file and the settings keep the form that looks
+    // the name up in every scope.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "nosuch|not found", "?(1+2)|65", "<new variable>|"}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=nosuch *", "Watch3=?(1+2)"}))
         << "every entry is stored, in order, the one not found with its own text";
     std::string path = TempPath("notfound.wat");
@@ -382,7 +384,7 @@ TEST_F(WatchTest, TheStoredEntriesAndOptionsComeBackWithTheFirstFullRefresh)
     tree_.QueueFullRefresh();
     tree_.QueueFullRefresh();
     Settle();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "nosuch *|not found", "?(1+2)|0x41", "<new variable>|"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "nosuch|not found", "?(1+2)|0x41", "<new variable>|"}));
     EXPECT_TRUE(tree_.GetHexadecimal());
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=nosuch *", "Watch3=?(1+2)"}));
 }
