@@ -137,8 +137,10 @@ TEST_F(LocalsTest, AStopReadsAKeptLocalOnceSoThatItsChangeStaysMarked)
     VariableTag step = Local("step", 22);
     symbols_->Answers().variables.Add(step);
     tree_.OnTargetStateChange(3, 2);
-    Pump();
-    symbols_->WaitUntilIdle();
+    for (int round = 0; round < 3; ++round) { // the locals, then each one's lifetime
+        Pump();
+        symbols_->WaitUntilIdle();
+    }
     Pump();
     ASSERT_EQ(tree_.ShownLocals(), (std::vector<LONG>{22}));
     // The next stop: the host's refresh reads every local, the answer of the locals at

@@ -187,6 +187,8 @@ void CWatchControl::Restore()
     // An entry that cannot be read is passed over, and those after it come back; none is
     // looked for beyond the last value there, however large a damaged "Number" may be.
     const LONG count = std::min(values.ReadLong(Loaded(IDS_WATCH_NUMBER), 0), LastStoredEntry(watches));
+    const BOOL redraw = GetRedraw();
+    SetRedraw(FALSE);
     for (LONG n = 1; n <= count && m_hNewVariable != nullptr; ++n) {
         CString text;
         if (values.ReadString(EntryName(static_cast<int>(n)), "", text, kStoredTextLimit) != 0)
@@ -200,6 +202,7 @@ void CWatchControl::Restore()
             m_restored[item] = std::move(periods);
         AddEntry(item, checked);
     }
+    SetRedraw(redraw);
     m_bLoading = FALSE;
     ApplyOptions(GetRootItem());
     Save();
@@ -234,11 +237,15 @@ BOOL CWatchControl::LoadWatchFile(LPCSTR path)
     if (!ReadWatchFile(path, &texts))
         return FALSE;
     m_bLoading = TRUE;
+    // One layout for all the rows rather than one per row.
+    const BOOL redraw = GetRedraw();
+    SetRedraw(FALSE);
     for (const CString &text : texts) {
         CheckedWatchText checked;
         if (m_hNewVariable != nullptr && CheckWatchText(text, &checked, nullptr, TRUE))
             AddEntry(m_hNewVariable, checked);
     }
+    SetRedraw(redraw);
     m_bLoading = FALSE;
     Save();
     return TRUE;
