@@ -289,6 +289,31 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
     Shoot("/tmp/shots-issue-55/watch-entries.png");
 }
 
+TEST_F(WatchTest, AnEntryCountsAsShownByItsNameTextAndLineAsTheyStandNow)
+{
+    const LONG counter = Add("counter");
+    const LONG expression = Add("?(1+2)");
+    Add("nosuch");
+    g_boxes.clear();
+    // By the variable's name, by the text typed in its form, by its line; an entry not
+    // found by its text.
+    for (const char *text : {"counter", "counter *", "?(1+2)", "1+2", "nosuch"})
+        EXPECT_EQ(tree_.AddWatch(text), 0) << text;
+    EXPECT_EQ(g_boxes.size(), 5u);
+    // An entry changed counts by its new texts only, one deleted by none.
+    tree_.ChangeWatch("limit", counter);
+    Settle();
+    g_boxes.clear();
+    EXPECT_EQ(tree_.AddWatch("limit"), 0);
+    EXPECT_NE(tree_.AddWatch("counter"), 0);
+    ASSERT_TRUE(tree_.DeleteEntry(tree_.ItemOfId(expression)));
+    EXPECT_NE(tree_.AddWatch("?(1+2)"), 0);
+    Settle();
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: \"limit\" already in Watch window"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"limit|65", "nosuch|not found", "counter|65", "?(1+2)|65",
+                                                 "<new variable>|"}));
+}
+
 TEST_F(WatchTest, TextTypedIntoThePlaceholderBecomesAnEntryAndBlanksTypedOverAnEntryDeleteIt)
 {
     auto type = [&](int row, const char *text) {
