@@ -20,9 +20,6 @@ namespace {
 const DWORD kCommVariable = 8;
 const DWORD kTargetAccess = 202;
 
-// A notice of the target with this second value tells of a new program position.
-const ULONG kPositionNotice = 0xFFFFFFFFu;
-
 const DWORD kAddedListStyle = 0x280;
 const DWORD kAddedListExStyle = 0x07D00000;
 

@@ -44,6 +44,9 @@ enum : UINT {
 
 class CCommonWatchControl : public DrawnTreeCtrl, public CTarStateEventSink, public CQelPatternSink {
 public:
+    // The second value of a target-state notice that tells of a new program position.
+    static constexpr ULONG kPositionNotice = 0xFFFFFFFFu;
+
     // The registered messages of the tree beside B.
     struct MessageIds {
         UINT request = 0;  // B, the symbol-request client's

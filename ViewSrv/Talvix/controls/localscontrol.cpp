@@ -9,8 +9,6 @@
 namespace {
 
 const DWORD kSomewhere = static_cast<DWORD>(-1);
-// A notice of the target with this second value tells of a new program position.
-const ULONG kPositionNotice = 0xFFFFFFFFu;
 // The keyboard's menu stands here in the window.
 const CPoint kKeyboardMenuPoint(5, 5);
 
