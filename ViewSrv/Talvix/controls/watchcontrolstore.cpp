@@ -33,6 +33,29 @@ CString EntryName(int n)
     return name;
 }
 
+// Many entries added at once: settings unwritten and rows laid out once at the end, for a
+// scope however it is left.
+class BulkAdd {
+public:
+    BulkAdd(DrawnListBaseC &rows, BOOL &loading) : m_rows(rows), m_loading(loading), m_redraw(rows.GetRedraw())
+    {
+        m_loading = TRUE;
+        m_rows.SetRedraw(FALSE);
+    }
+    ~BulkAdd()
+    {
+        m_rows.SetRedraw(m_redraw);
+        m_loading = FALSE;
+    }
+    BulkAdd(const BulkAdd &) = delete;
+    BulkAdd &operator=(const BulkAdd &) = delete;
+
+private:
+    DrawnListBaseC &m_rows;
+    BOOL &m_loading;
+    BOOL m_redraw;
+};
+
 // The highest number n of the values "Watch%d" that the storage holds; 0 for none.
 LONG LastStoredEntry(IStorage *watches)
 {
@@ -180,30 +203,28 @@ void CWatchControl::Restore()
         FAILED(root->OpenStorage(name, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &watches)))
         return;
     CStorage values(watches);
-    m_bLoading = TRUE;
     m_bHexadecimal = values.ReadLong(Loaded(IDS_WATCH_HEXADECIMAL), 0) != 0;
     m_bAscii = values.ReadLong(Loaded(IDS_WATCH_ASCII), 0) != 0;
     m_bExponential = values.ReadLong(Loaded(IDS_WATCH_EXPONENTIAL), 0) != 0;
     // An entry that cannot be read is passed over, and those after it come back; none is
     // looked for beyond the last value there, however large a damaged "Number" may be.
     const LONG count = std::min(values.ReadLong(Loaded(IDS_WATCH_NUMBER), 0), LastStoredEntry(watches));
-    const BOOL redraw = GetRedraw();
-    SetRedraw(FALSE);
-    for (LONG n = 1; n <= count && m_hNewVariable != nullptr; ++n) {
-        CString text;
-        if (values.ReadString(EntryName(static_cast<int>(n)), "", text, kStoredTextLimit) != 0)
-            continue;
-        CheckedWatchText checked;
-        if (!CheckWatchText(text, &checked, nullptr, TRUE))
-            continue;
-        HTREEITEM item = m_hNewVariable;
-        auto periods = std::make_unique<CAnimateQueueHelper>(m_pDbgSrv);
-        if (periods->Load(static_cast<int>(n), values) && periods->GetEntry() != 0)
-            m_restored[item] = std::move(periods);
-        AddEntry(item, checked);
+    {
+        BulkAdd bulk(*this, m_bLoading);
+        for (LONG n = 1; n <= count && m_hNewVariable != nullptr; ++n) {
+            CString text;
+            if (values.ReadString(EntryName(static_cast<int>(n)), "", text, kStoredTextLimit) != 0)
+                continue;
+            CheckedWatchText checked;
+            if (!CheckWatchText(text, &checked, nullptr, TRUE))
+                continue;
+            HTREEITEM item = m_hNewVariable;
+            auto periods = std::make_unique<CAnimateQueueHelper>(m_pDbgSrv);
+            if (periods->Load(static_cast<int>(n), values) && periods->GetEntry() != 0)
+                m_restored[item] = std::move(periods);
+            AddEntry(item, checked);
+        }
     }
-    SetRedraw(redraw);
-    m_bLoading = FALSE;
     ApplyOptions(GetRootItem());
     Save();
     Invalidate(FALSE);
@@ -236,17 +257,14 @@ BOOL CWatchControl::LoadWatchFile(LPCSTR path)
     std::vector<CString> texts;
     if (!ReadWatchFile(path, &texts))
         return FALSE;
-    m_bLoading = TRUE;
-    // One layout for all the rows rather than one per row.
-    const BOOL redraw = GetRedraw();
-    SetRedraw(FALSE);
-    for (const CString &text : texts) {
-        CheckedWatchText checked;
-        if (m_hNewVariable != nullptr && CheckWatchText(text, &checked, nullptr, TRUE))
-            AddEntry(m_hNewVariable, checked);
+    {
+        BulkAdd bulk(*this, m_bLoading);
+        for (const CString &text : texts) {
+            CheckedWatchText checked;
+            if (m_hNewVariable != nullptr && CheckWatchText(text, &checked, nullptr, TRUE))
+                AddEntry(m_hNewVariable, checked);
+        }
     }
-    SetRedraw(redraw);
-    m_bLoading = FALSE;
     Save();
     return TRUE;
 }
