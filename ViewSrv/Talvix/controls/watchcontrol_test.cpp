@@ -640,6 +640,17 @@ TEST_F(WatchTest, SymbolsAskedBeforeTheAnswersComeEachGetAnEntryInTheOrderAsked)
     symbols_->HoldWorker(false);
     Settle();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "<new variable>|"}));
+    // The symbol browser's choices, posted one after another, go the same way.
+    tree_.DeleteWatch(7);
+    tree_.DeleteWatch(8);
+    tree_.SetContextItem(tree_.GetPlaceholder());
+    symbols_->HoldWorker(true);
+    for (LONG index : {8, 7})
+        tree_.PostMessage(tree_.WatchMessages().browser, 0, index);
+    Pump();
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"limit|65", "counter|65", "<new variable>|"}));
 }
 
 TEST_F(WatchTest, ThePeriodDialogGivesTheSelectedEntriesOneQueueEntryThatTheSettingsKeepAndARefreshBringsBack)
