@@ -157,7 +157,7 @@ int RunWatch(const WatchOptions &options)
         else if (entry.expression)
             window.AddExpression(entry.text);
         else if (!window.AddVariable(entry.text))
-            made.refusal = QelHost::Escaped(entry.text) + "\tnot found";
+            made.refusal = QelHost::Escaped(typed) + "\tnot found";
         made.items = NewItems(window, before);
         entries.push_back(std::move(made));
     }

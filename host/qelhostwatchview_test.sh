@@ -83,16 +83,16 @@ WatchesTheGlobalsOfTheWatchProgramAcrossSessions)
     printf 'shot StdQelWatchWin %s\nend\n' "$dir/watch.png"
   } > "$dir/first.script"
   session first
-  printf '%s\n' $signed $unsigned "nosuch *" "<new variable>" > "$dir/typed"
+  printf '%s\n' $signed $unsigned nosuch "<new variable>" > "$dir/typed"
   names "$dir/first.shown.1" | cmp -s - "$dir/typed" || fail "the typed entries show as $(names "$dir/first.shown.1" | tr '\n' ' ')"
   for name in $signed; do check "$dir/first.shown.1" $name "$(gdb d $name)" -; done
-  check "$dir/first.shown.1" "nosuch *" "not found" -
+  check "$dir/first.shown.1" nosuch "not found" -
   for name in $signed $unsigned; do
     [ $name = g_int ] && continue
     check "$dir/first.shown.2" $name "$(gdb x $name)" -
   done
   check "$dir/first.shown.2" g_int 0x12345678 red,bold
-  printf '%s\n' g_long g_int g_short g_llong g_schar g_byte g_char $unsigned "nosuch *" "<new variable>" > "$dir/dragged"
+  printf '%s\n' g_long g_int g_short g_llong g_schar g_byte g_char $unsigned nosuch "<new variable>" > "$dir/dragged"
   names "$dir/first.shown.3" | cmp -s - "$dir/dragged" || fail "the drag leaves $(names "$dir/first.shown.3" | tr '\n' ' ')"
   [ "$(names "$dir/first.shown.4" | tail -2 | head -1)" = g_float ] || fail "command 71 added no g_float"
   names "$dir/first.shown.5" | cmp -s - "$dir/dragged" || fail "command 72 leaves $(names "$dir/first.shown.5" | tr '\n' ' ')"
@@ -103,7 +103,7 @@ WatchesTheGlobalsOfTheWatchProgramAcrossSessions)
   grep '^queue' "$dir/first.host.2" | cut -d' ' -f1,3- | sort > "$dir/queues"
   printf 'queue 0 200 1\nqueue 50 200 2\n' | cmp -s - "$dir/queues" || fail "with no access while running: $(cat "$dir/queues")"
   { printf ';qelvane - watch file\n;Tosk Development Tools\n\n'
-    sed '$d' "$dir/dragged" | sed 's/^g_.*/& (global)/'; } > "$dir/expected.wat"
+    sed '$d' "$dir/dragged" | sed 's/^g_.*/& (global)/; s/^nosuch$/& */'; } > "$dir/expected.wat"
   cmp -s "$dir/saved.wat" "$dir/expected.wat" || { diff "$dir/saved.wat" "$dir/expected.wat"; fail "the saved file"; }
 
   printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\ntarget core %s\nshown StdQelWatchWin\npattern 0 0x68 0x800\nshown StdQelWatchWin\nhost\nend\n' \
@@ -155,6 +155,135 @@ MarksTheVarEdEntriesBold)
       fail "shown $n marks $(cut -f3,5 "$dir/vared.shown.$n" | tr '\n\t' '  ')"
   done
   [ "$(cut -f5 "$dir/vared.shown.2" | sort -u)" = "-" ] || fail "VarEd off leaves marks"
+  ;;
+MarksExactlyTheValuesThatDifferFromTheStopBefore)
+  # The locals and the watch view at two cores of watch-O0.elf inside watch_frame: at the
+  # first stop nothing is red (no value came before); at the second exactly the locals
+  # whose value gdb prints differently in the two cores are red, in each view once. In the
+  # watch, config (opened down to its bit-fields, so that it is read member by member) is
+  # red with config.version when a write changed it, and the stop after that, where
+  # nothing changed, leaves no row red, in either view.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  pc2=$(awk '$1 == "pc" { print $2 }' "$elf/watch-O0-frame2.core.gdb.txt")
+  version=$(address config.version)
+  [ -n "$pc2" ] && [ -n "$version" ] || fail "no oracle answers"
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 60\nexec 70\nanswer file cancel\n' "$program" "$program"
+    printf 'target core %s\n' "$elf/watch-O0-frame1.core"
+    typed config g_int "?(g_int+1)"
+    printf 'click StdQelWatchWin left config>flags>u1\nshown StdQelLocalsWin\nshown StdQelWatchWin\n'
+    printf 'target core %s\nshown StdQelLocalsWin\nshown StdQelWatchWin\n' "$elf/watch-O0-frame2.core"
+    printf 'target write %s 0301\ntarget stop %s\nshown StdQelWatchWin\n' "$version" "$pc2"
+    printf 'target stop %s\nshown StdQelLocalsWin\nshown StdQelWatchWin\nend\n' "$pc2"
+  } > "$dir/marks.script"
+  session marks
+  # gdb's locals of a core, NAME<TAB>VALUE.
+  locals() { sed -n 's/^\([a-z_][a-z_0-9]*\) = \(.*\)/\1\t\2/p' "$elf/$1.gdb.txt"; }
+  locals watch-O0-frame1.core | sort > "$dir/gdb1"
+  locals watch-O0-frame2.core | sort > "$dir/gdb2"
+  join -t "$tab" "$dir/gdb1" "$dir/gdb2" | awk -F "$tab" '{ print $1 "\t" ($2 == $3 ? "-" : "red,bold") }' > "$dir/changed"
+  grep -q "red" "$dir/changed" && grep -q "$tab-" "$dir/changed" || fail "the cores differ in nothing or in everything"
+  awk -F "$tab" '$1 == 1 { print $3 "\t" $5 }' "$dir/marks.shown.3" | sort | cmp -s - "$dir/changed" ||
+    { diff "$dir/changed" "$dir/marks.shown.3"; fail "the second stop marks other locals than those gdb reads changed"; }
+  for n in 1 2 6 7; do
+    [ "$(cut -f5 "$dir/marks.shown.$n" | sort -u)" = "-" ] || { cat "$dir/marks.shown.$n"; fail "shown $n marks a value"; }
+  done
+  awk -F "$tab" '$5 != "-" { print $3 }' "$dir/marks.shown.5" > "$dir/red"
+  printf 'config\nversion\n' | cmp -s - "$dir/red" || { cat "$dir/marks.shown.5"; fail "a written member marks other rows"; }
+  check "$dir/marks.shown.5" version 259 red,bold
+  ;;
+AValueChangedInPlaceShowsTheValueWrittenToTheTarget)
+  # "&Change" (2003) on the value of g_int and of config.version in the watch view of
+  # watch-O0.elf: each row shows the value typed, before and after the next stop, and the
+  # entries that read the same memory (an expression of g_int, config through the
+  # frame's cfg) show it at that stop, red; the neighbour config.flags keeps gdb's value.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  pc=$(awk '$1 == "pc" { print $2 }' "$elf/watch-O0-frame1.core.gdb.txt")
+  {
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 70\nanswer file cancel\ntarget core %s\n' "$program" \
+      "$program" "$elf/watch-O0-frame1.core"
+    typed g_int config "?(g_int|0)" "?(cfg->version)" "?(cfg->flags.u1)"
+    printf 'click StdQelWatchWin left config>version\nanswer menu 2003\nclick StdQelWatchWin right value g_int\n'
+    printf 'type StdQelWatchWin -1234\nkey StdQelWatchWin RETURN\nanswer menu 2003\n'
+    printf 'click StdQelWatchWin right value config>version\ntype StdQelWatchWin 4660\nkey StdQelWatchWin RETURN\n'
+    printf 'shown StdQelWatchWin\ntarget stop %s\nshown StdQelWatchWin\nend\n' "$pc"
+  } > "$dir/change.script"
+  session change
+  check "$dir/change.shown.1" g_int -1234 -
+  check "$dir/change.shown.1" version 4660 -
+  check "$dir/change.shown.2" g_int -1234 -
+  check "$dir/change.shown.2" version 4660 -
+  check "$dir/change.shown.2" "?(g_int|0)" -1234 red,bold
+  check "$dir/change.shown.2" "cfg->version" 4660 red,bold
+  check "$dir/change.shown.2" "?(cfg->flags.u1)" "$(gdb d config.flags.u1)" -
+  ;;
+KeepsTheStoredEntriesThroughSessionsWithoutAProgram)
+  # A session stores g_int and g_short, hexadecimal and a refresh period of g_int in its
+  # workspace. The next one loads no program, the one after that a file that is no
+  # program; each reopens the watch view and ends without its entries having come back.
+  # A fourth loads the program: the entries, the option and the period are there, with
+  # gdb's print/x values.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  printf 'no program\n' > "$dir/bad.elf"
+  {
+    printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\nexec 70\nanswer file cancel\n' "$dir/workspace" \
+      "$program" "$program"
+    printf 'target core %s\n' "$elf/watch-O0-frame1.core"
+    typed g_int g_short
+    printf 'answer menu 2102\nclick StdQelWatchWin right value g_int\n'
+    printf 'answer menu 2007\nanswer 292 prop:1045=4:50 prop:1045=5:200 ok\nclick StdQelWatchWin right value g_int\n'
+    printf 'shown StdQelWatchWin\nend\n'
+  } > "$dir/first.script"
+  session first
+  printf 'workspace %s\nstart\nshown StdQelWatchWin\nend\n' "$dir/workspace" > "$dir/none.script"
+  session none
+  printf 'workspace %s\nstart\nrequest-load %s\nshown StdQelWatchWin\nend\n' "$dir/workspace" "$dir/bad.elf" \
+    > "$dir/failed.script"
+  session failed
+  grep -q "^load $dir/bad.elf [0-9]* [1-9]" "$dir/failed.out" || fail "the file that is no program loaded: $(grep '^load' "$dir/failed.out")"
+  printf 'workspace %s\nstart\nrequest-load %s\ntarget load %s\ntarget core %s\npattern 0 0x68 0x800\nshown StdQelWatchWin\nhost\nend\n' \
+    "$dir/workspace" "$program" "$program" "$elf/watch-O0-frame1.core" > "$dir/last.script"
+  session last
+  [ "$(names "$dir/none.shown.1")" = "<new variable>" ] || fail "entries without a program"
+  printf 'g_int\ng_short\n<new variable>\n' > "$dir/entries"
+  names "$dir/last.shown.1" | cmp -s - "$dir/entries" || fail "the last session shows $(names "$dir/last.shown.1" | tr '\n' ' ')"
+  for name in g_int g_short; do check "$dir/last.shown.1" $name "$(gdb x $name)" -; done
+  [ "$(grep '^queue' "$dir/last.host.1" | cut -d' ' -f1,3-)" = "queue 50 200 1" ] ||
+    fail "the period comes back as $(cat "$dir/last.host.1")"
+  ;;
+EachAddThatComesBeforeTheAnswersGetsItsOwnEntry)
+  # X32 (qelx32peer) sends three "XDebug -v" at once: three entries, in its order. Then
+  # three of Korvex's command 71 (add the symbol of an index, request 401's) in a row,
+  # before any answer, give three more entries in the order asked; the same index once
+  # more gives the duplicate box. Each entry shows gdb's value.
+  cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
+  program=$dir/watch-O0.elf
+  # A folder of a short path: a DDE service's socket path has room for about 100 bytes.
+  dde=$(mktemp -d /tmp/qel-dde.XXXXXX) || exit 1
+  trap 'rm -rf "$dde"' EXIT
+  export QEL_DDE_DIR="$dde" QEL_X32PEER_LOG="$dir/peer.log" QEL_X32PEER_SCRIPT="$dir/peer.script"
+  printf '%s\n' 'sleep 300' 'XDebug -v a b #g_char' 'XDebug -v a b #g_uchar' 'XDebug -v a b #g_schar' > "$QEL_X32PEER_SCRIPT"
+  {
+    printf 'profile Tools CaseTool/BSTR bstr:%s\n' "$(dirname "$qelhost")/qelx32peer"
+    printf 'start\nrequest-load %s\ntarget load %s\nexec 70\ntarget core %s\n' "$program" "$program" \
+      "$elf/watch-O0-frame1.core"
+    printf 'answer file cancel\nexec -g {6FEE6D70-9B3F-46D9-A79F-8466A2CCF473} 2\nwait-command 71\nwait-command 71\n'
+    printf 'wait-command 71\npump 1000\nshown StdQelWatchWin\nexec -g {6FEE6D70-9B3F-46D9-A79F-8466A2CCF473} 2\n'
+    for name in g_int g_short g_long; do printf 'exec 71 i4:%s -o 1\n' "$(index "$program" $name)"; done
+    printf 'shown StdQelWatchWin\nanswer msgbox ok\nexec 71 i4:%s -o 1\ndialogs\nend\n' "$(index "$program" g_short)"
+  } > "$dir/adds.script"
+  session adds
+  printf 'g_char\ng_uchar\ng_schar\n<new variable>\n' > "$dir/first"
+  names "$dir/adds.shown.1" | cmp -s - "$dir/first" || fail "X32's adds show $(names "$dir/adds.shown.1" | tr '\n' ' ')"
+  printf 'g_char\ng_uchar\ng_schar\ng_int\ng_short\ng_long\n<new variable>\n' > "$dir/second"
+  names "$dir/adds.shown.2" | cmp -s - "$dir/second" || fail "three adds show $(names "$dir/adds.shown.2" | tr '\n' ' ')"
+  for name in g_char g_uchar g_schar g_int g_short g_long; do
+    check "$dir/adds.shown.2" $name "$(gdb value $name | sed 's/ .*//')" -
+  done
+  grep -q "^msgbox${tab}Input check${tab}Variable already in Watch window" "$dir/adds.out" || fail "no duplicate box"
   ;;
 *)
   echo "no case $case"; exit 1 ;;

@@ -47,6 +47,8 @@ BOOL CQelBlockVarNode::ReadValue(const CRegisterMapTagArray *registerMap, BOOL w
         if (!m_bCollapsed)
             for (CQelBasicVarNode *child = m_pFirstChild; child != nullptr; child = child->GetNextSibling())
                 ok = child->ReadValue(registerMap, write) && ok;
+        if (m_bReadByMembers && !write)
+            TakeChangeOfMembers();
         return ok;
     }
     if (write) {
@@ -69,12 +71,24 @@ BOOL CQelBlockVarNode::ReadValue(const CRegisterMapTagArray *registerMap, BOOL w
         BOOL ok = FALSE;
         for (CQelBasicVarNode *child = m_pFirstChild; child != nullptr; child = child->GetNextSibling())
             ok = child->ReadValue(registerMap, FALSE) || ok;
+        TakeChangeOfMembers();
         return ok;
     }
     CompareWithPrevious();
     bool unused = false;
     CopyChildren(m_pBuffer, 0, false, &unused);
     return TRUE;
+}
+
+void CQelBlockVarNode::TakeChangeOfMembers()
+{
+    // Without bytes of its own read, the node changed when a member did; collapsed, it
+    // read nothing and shows no change.
+    BOOL changed = FALSE;
+    if (!m_bCollapsed)
+        for (CQelBasicVarNode *child = m_pFirstChild; child != nullptr; child = child->GetNextSibling())
+            changed = changed || child->IsChanged();
+    SetChanged(changed);
 }
 
 BOOL CQelBlockVarNode::CopyValueBuffer(BYTE **cursor, int direction)

@@ -39,13 +39,15 @@ DWORD CQelComplexVarNode::Set(DWORD kind, LPCSTR text, const QelComplexValue &va
     }
     m_nKind = kind;
     m_nSizeInBits = size * 8;
+    // The first value, or the first after none, is no change: there is none to compare with.
+    const bool hadValue = m_Value.resultType >= 1 && m_Value.resultType <= 3;
     if (baseType != m_nBaseType) {
         m_nBaseType = baseType;
         LookUpConversions();
         m_nFormat = 0;
-        SetChanged(TRUE);
+        SetChanged(hadValue);
     } else {
-        SetChanged(std::memcmp(value.bytes, m_Value.bytes, sizeof value.bytes) != 0);
+        SetChanged(hadValue && std::memcmp(value.bytes, m_Value.bytes, sizeof value.bytes) != 0);
     }
     m_Value = value;
     MakeBuffers(size);

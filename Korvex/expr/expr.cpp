@@ -473,16 +473,47 @@ void CExpr::EvaluateCast()
     if (!Took(operand))
         return;
     const LONG kind = ValueKind();
-    if (operand->m_bValueValid) {
-        m_value = ConvertValue(operand->m_value, kind);
-        m_bValueValid = m_value.kind != kValueNone;
-    } else if (operand->m_bAddressValid) {
+    // A variable that the cast type fits in is read again in that type's size, as an
+    // operand with a place and no value is; a value is cut or widened as C does.
+    if (operand->m_bAddressValid && (!operand->m_bValueValid || ReadsInCastSize(operand))) {
         m_address = operand->m_address;
         m_location = CAddressValue(m_address, 1, 0);
         m_bLocationValid = TRUE;
         ReadValue();
         m_bLocationValid = FALSE;
+    } else if (operand->m_bValueValid) {
+        m_value = ConvertValue(operand->m_value, kind, m_nPointerLevel > 0 ? 32 : m_variable.SizeInBits);
+        m_bValueValid = m_value.kind != kValueNone;
     }
+}
+
+BOOL CExpr::NamesAnObject() const
+{
+    if (m_pNode->kind == kWatchIdentifier)
+        return TRUE;
+    if (m_pNode->kind != kWatchOperator)
+        return FALSE;
+    switch (m_pNode->number) {
+    case '.':
+    case PTR_OP:
+    case kWatchIndex: return TRUE;
+    case '*': return m_pNode->child[0] == nullptr;
+    default: return FALSE;
+    }
+}
+
+BOOL CExpr::ReadsInCastSize(const CExpr *operand) const
+{
+    // Integers and enumerations only, no wider than the variable (a wider read would take
+    // its neighbours' bytes); a bit-field's bits do not start at its address, and a
+    // pointer's value is the linear address that its own bits were converted to.
+    const LONG kind = ValueKind();
+    const LONG operandClass = operand->TypeClass();
+    return operand->NamesAnObject() && operand->m_value.IsInteger() && operand->m_nPointerLevel == 0 &&
+           (operandClass == 0 || operandClass == 7) && (kind == kValueSigned || kind == kValueUnsigned) &&
+           m_nPointerLevel == 0 &&
+           (TypeClass() == 0 || TypeClass() == 7) && m_variable.SizeInBits > 0 &&
+           m_variable.SizeInBits <= operand->m_variable.SizeInBits;
 }
 
 void CExpr::EvaluatePointerType()

@@ -91,6 +91,11 @@ private:
     void Evaluate();
     void EvaluateOperator();
     void EvaluateCast();
+    // Whether the node stands for an object of the target (a name, a member, an element,
+    // a dereference) rather than a computed value.
+    BOOL NamesAnObject() const;
+    // Whether the cast of `operand` reads the operand's memory in the cast type's size.
+    BOOL ReadsInCastSize(const CExpr *operand) const;
     void EvaluatePointerType();
     void EvaluateIndex();
     void EvaluateConditional();

@@ -91,6 +91,13 @@ public:
         w.types["S"] = {Member("S", 0x40000005, 100, 96, 0), Member("S", 5, 100, 96, 0)};
     }
 
+    // A 32-bit int global `name` at `address` holding `value`.
+    void global_(const char *name, DWORD address, DWORD value)
+    {
+        host.world.globals[name].push_back(Variable(name, 0, kInt, 32, 1, address));
+        host.PokeWord(address, value, 4);
+    }
+
     std::string Eval(const char *text, int mode = 1, const char *scope = CExpr::kGlobalScope)
     {
         root.reset();
@@ -142,13 +149,30 @@ TEST_F(ExprRules, TheKeptRulesOfKindsCastsAndOperators)
         {"0xFFFFFFFF", "-1"},        // constants are signed whatever their value
         {"uc + 1", "201u"},          // unsigned char stays unsigned, no promotion
         {"neg + u", "4294967289u"},  // signed with unsigned is unsigned
-        {"(unsigned char)300", "300u"}, {"(short)70000", "70000"}, // a cast does not truncate
+        {"(unsigned char)300", "44u"}, {"(short)70000", "4464"}, {"(signed char)255", "-1"}, // cut as C cuts
+        {"(unsigned char)-1", "255u"}, {"(char)-129.5", "127"}, {"(unsigned)-1", "4294967295u"},
         {"(float)i", "7f"}, {"(double)u", "4294967295f"}, {"(double)neg", "-6f"},
         {"(int)-2.7", "-2"}, {"(int)1e20", "2147483647"}, {"(unsigned)-1.5", "0u"}, {"(int)(0.0/0.0)", "none"},
         {"1 << 33", "2"}, {"i || zero", "1"}, {"i && zero", "0"}, {"0.0 && 1", "0f"}, {"2.5 || 0", "1f"},
         {"!f", "0f"}, {"!zero", "1"}, {"~uc", "4294967095u"}, {"-i", "-7"}, {"+i", "7"},
         {"i ? 1 : 2.5", "1f"}, {"zero ? 1 : 2", "2"}, {"i > u", "0u"}, {"neg < i", "1"}, {"f >= 2.5", "1u"},
         {"1 || s.nothing", "Expression does not have this member"}, // both sides are evaluated
+    });
+}
+
+TEST_F(ExprRules, AVariableCastToANarrowerTypeShowsWhatCShows)
+{
+    global_("big", 0x1060, 1337659771);
+    ExpectAll(this, {
+        {"(char)big", "123"}, {"(unsigned char)u", "255u"}, {"(signed char)u", "-1"}, {"(short)u", "-1"},
+        {"(unsigned char)neg", "250u"}, {"(unsigned char)e", "3u"}, {"(char)arr[1]", "-2"}, {"(char)*p", "7"},
+        {"(unsigned char)s.m", "17u"}, {"(char)sp->m", "17"},
+        // wider than the variable: widened by the variable's kind, never read past it
+        {"(int)u16", "65535"}, {"(int)s16", "-1"}, {"(unsigned)s16", "4294967295u"},
+        // a bit-field, a pointer and a computed value are cut as values are
+        {"(unsigned char)s.flags.cross", "235u"}, {"(char)p", "4"}, {"(unsigned char)(u - 1)", "254u"},
+        // an integer cast to a floating type is converted, a floating variable cut after its conversion
+        {"(float)big", "1337659771f"}, {"(short)f", "2"},
     });
 }
 
@@ -374,7 +398,7 @@ TEST_F(ExprC16x, WordSizePointersRegisterPairsBitsAndSwappedFloats)
 {
     host.Target()->SetPreset(QelHost::TargetPreset::C16x);
     host.world.types.erase("int");
-    EXPECT_EQ(Eval("(int)70000"), "70000");
+    EXPECT_EQ(Eval("(int)70000"), "4464"); // the target's int has 16 bits
     VariableTag record;
     root->GetVariable(&record);
     EXPECT_EQ(record.TypeIndex, kInt16);

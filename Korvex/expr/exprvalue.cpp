@@ -96,15 +96,20 @@ BOOL Balance(ExprValue &left, ExprValue &right)
     return TRUE;
 }
 
-ExprValue ConvertValue(const ExprValue &value, LONG kind)
+ExprValue ConvertValue(const ExprValue &value, LONG kind, LONG sizeInBits)
 {
     if (kind == kValueNone || value.kind == kValueNone)
         return ExprValue();
     if (kind == kValueFloating)
         return ExprValue::Floating(ToDouble(value));
-    if (value.kind == kValueFloating)
-        return ExprValue::Integer(kind, ToInteger(value.real, kind));
-    return ExprValue::Integer(kind, value.bits);
+    DWORD bits = value.kind == kValueFloating ? ToInteger(value.real, kind) : value.bits;
+    if (sizeInBits > 0 && sizeInBits < 32) {
+        const DWORD mask = (DWORD(1) << sizeInBits) - 1;
+        bits &= mask;
+        if (kind == kValueSigned && (bits >> (sizeInBits - 1)) != 0)
+            bits |= ~mask;
+    }
+    return ExprValue::Integer(kind, bits);
 }
 
 namespace {

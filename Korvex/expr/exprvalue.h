@@ -37,11 +37,12 @@ LONG ValueKindOfType(LONG typeClass, LONG baseCode);
 // has no kind.
 BOOL Balance(ExprValue &left, ExprValue &right);
 
-// An integer or double value converted to `kind`: between the integer kinds the bits
-// stay (a cast does not truncate); an integer becomes a double by its own kind; a double
-// becomes an integer toward zero, saturating at the kind's range, NaN giving 0. Kind 0
-// gives no value.
-ExprValue ConvertValue(const ExprValue &value, LONG kind);
+// An integer or double value converted to `kind`, as a C cast to a type of `sizeInBits`
+// converts it: an integer becomes a double by its own kind; a double becomes an integer
+// toward zero, saturating at the 32-bit range of the kind, NaN giving 0; an integer
+// result then keeps its lowest `sizeInBits` bits, sign-extended for the signed kind (a
+// size of 0, unknown, or of 32 and more keeps all 32). Kind 0 gives no value.
+ExprValue ConvertValue(const ExprValue &value, LONG kind, LONG sizeInBits);
 
 // What a binary operator gives for two values.
 enum class ExprOutcome {

@@ -56,6 +56,7 @@ void CQelBasicVarNode::MakeBuffers(DWORD size)
     delete[] m_pPrevious;
     m_pBuffer = m_pPrevious = nullptr;
     m_nSize = 0;
+    m_bValueRead = FALSE;
     if (size == 0)
         return;
     m_pBuffer = new BYTE[size]();

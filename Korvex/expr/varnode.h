@@ -169,7 +169,8 @@ protected:
     // the buffer's first bytes, in an 8-byte slot.
     void ValueSlot(BYTE slot[8]) const;
     // Compares the value with the one before through the current converter and sets
-    // both changed flags.
+    // both changed flags; a value read for the first time has none before it and is no
+    // change.
     void CompareWithPrevious();
     // Sets both changed flags.
     void SetChanged(BOOL changed) { m_bChanged = m_bChangedShown = changed; }
@@ -239,4 +240,5 @@ protected:
     CString m_DisplayText;                       // 37
     CString m_MadeText;                          // the value text as UpdateText made it
     LONG m_nWordBits = 0;                        // the target's word size once asked; 0 before
+    BOOL m_bValueRead = FALSE;                   // the buffers hold a value read, to compare the next with
 };

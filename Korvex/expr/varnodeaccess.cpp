@@ -43,6 +43,11 @@ void CQelBasicVarNode::MarkReadByMembers()
 
 void CQelBasicVarNode::CompareWithPrevious()
 {
+    if (!m_bValueRead) {
+        m_bValueRead = TRUE;
+        SetChanged(FALSE);
+        return;
+    }
     LONG op = QELCONV_COMPARE;
     CString unused;
     BYTE *current = m_pBuffer;

@@ -86,6 +86,29 @@ TEST(VarNodeAccess, AStructureIsReadAsOneBlockUnlessItHoldsABitField)
     EXPECT_STREQ(withBits->GetFirstChild()->GetValueText(), "5");
 }
 
+TEST(VarNodeAccess, AStructureShowsAChangeExactlyWhenItsBytesOrItsMembersChanged)
+{
+    for (bool bits : {false, true}) {
+        VarNodeBench bench;
+        bench.Poke(0x1000, {0x05, 0x00, 0xFE, 0xFF});
+        auto node = Struct(bench, bits);
+        ASSERT_TRUE(node->ReadValue(&bench.registerMap, FALSE));
+        EXPECT_EQ(node->GetDisplayState(), 1) << bits; // the first read compares with nothing
+        bench.Poke(0x1002, {0x07});
+        ASSERT_TRUE(node->ReadValue(&bench.registerMap, FALSE));
+        EXPECT_EQ(node->GetDisplayState(), 4) << bits;
+        EXPECT_EQ(node->GetFirstChild()->GetDisplayState(), 1) << bits;
+        EXPECT_EQ(node->GetFirstChild()->GetNextSibling()->GetDisplayState(), 4) << bits;
+        ASSERT_TRUE(node->ReadValue(&bench.registerMap, FALSE));
+        EXPECT_EQ(node->GetDisplayState(), 1) << bits; // the same again
+        bench.Poke(0x1000, {0x06});
+        node->SetCollapsed(1, FALSE);
+        ASSERT_TRUE(node->ReadValue(&bench.registerMap, FALSE));
+        // Collapsed, a structure read by its members reads nothing and shows no change.
+        EXPECT_EQ(node->GetDisplayState(), bits ? 1 : 4) << bits;
+    }
+}
+
 TEST(VarNodeAccess, AStructureWritesItsBlockOnlyWithSomethingNew)
 {
     VarNodeBench bench;

@@ -51,6 +51,10 @@ protected:
     // `direction`; with `pendingOnly` a child may move only with a pending write.
     // `hadPending` collects whether any child had one.
     virtual BOOL CopyChildren(BYTE *block, int direction, bool pendingOnly, bool *hadPending) = 0;
+
+private:
+    // The changed flags of a node whose own bytes were not read: those of its members.
+    void TakeChangeOfMembers();
 };
 
 class CQelStructVarNode : public CQelBlockVarNode {

@@ -327,7 +327,7 @@ TEST(VarNodeText, BitsAndBitFieldsAnswerTheirFieldAsASignedNumber)
     }
 }
 
-TEST(VarNodeText, DisplayStatesTellChangedValues)
+TEST(VarNodeText, DisplayStatesTellValuesThatDifferFromTheReadBefore)
 {
     VarNodeBench bench;
     bench.Poke(0x1000, {1});
@@ -336,11 +336,12 @@ TEST(VarNodeText, DisplayStatesTellChangedValues)
     node.SetComplexMemory(bench.memory);
     node.SetAddress(1, 0x1000, 0);
     ASSERT_TRUE(node.ReadValue(&bench.registerMap, FALSE));
-    EXPECT_EQ(node.GetDisplayState(), 4);
+    EXPECT_EQ(node.GetDisplayState(), 1); // the first value has none before it
     ASSERT_TRUE(node.ReadValue(&bench.registerMap, FALSE));
     EXPECT_EQ(node.GetDisplayState(), 1);
     bench.Poke(0x1000, {2});
     ASSERT_TRUE(node.ReadValue(&bench.registerMap, FALSE));
+    EXPECT_EQ(node.GetDisplayState(), 4);
     node.SetAddress(0xFFFFFFFE, 0, 0);
     EXPECT_EQ(node.GetDisplayState(), 1);
 
@@ -350,14 +351,20 @@ TEST(VarNodeText, DisplayStatesTellChangedValues)
     value.resultType = 1;
     value.bytes[0] = 7;
     EXPECT_EQ(complex.Set(1, "a+b", value), 1u);
-    EXPECT_EQ(complex.GetDisplayState(), 3); // a new base type counts as changed
+    EXPECT_EQ(complex.GetDisplayState(), 0); // the first value is no change
     EXPECT_EQ(complex.Set(1, "a+b", value), 1u);
     EXPECT_EQ(complex.GetDisplayState(), 0);
+    value.resultType = 3;
+    EXPECT_EQ(complex.Set(1, "a+b", value), 1u);
+    EXPECT_EQ(complex.GetDisplayState(), 3); // a new base type counts as changed
     EXPECT_EQ(complex.Set(1, "?(\"<%x>\",a+b)", value), 2u);
     EXPECT_EQ(complex.GetDisplayState(), 2);
     value.bytes[0] = 8;
     EXPECT_EQ(complex.Set(1, "?(\"<%x>\",a+b)", value), 2u);
     EXPECT_EQ(complex.GetDisplayState(), 5);
+    EXPECT_EQ(complex.Set(0, "a+b", QelComplexValue()), 0u);
+    EXPECT_EQ(complex.Set(1, "a+b", value), 1u);
+    EXPECT_EQ(complex.GetDisplayState(), 0); // nor is the first after none
 }
 
 TEST(VarNodeText, PseudoVariablesShowTheirValueOrTheirFormatsFault)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 // A thread that waits for its synchronous request. The record lives on the waiting
 // thread's stack; the request points to it until the request is finished or removed,
@@ -143,11 +144,11 @@ int CSymbolEngine::Queue(CSymbolRequest *copy, CSymbolRequest &caller, BOOL inte
 CSymbolRequest *CSymbolEngine::FindRequest(int id)
 {
     QueueHold hold(m_Lockable);
-    for (POSITION position = m_Queue.GetHeadPosition(); position != nullptr;) {
-        CSymbolRequest *request = m_Queue.GetNext(position);
-        // One that has not finished is still the worker's to take or to write.
+    // One that has not finished is still the worker's to take or to write.
+    for (POSITION position = m_Finished.GetHeadPosition(); position != nullptr;) {
+        CSymbolRequest *request = m_Finished.GetNext(position);
         if (request->m_nId == id)
-            return request->m_bDone ? request : nullptr;
+            return request;
     }
     return nullptr;
 }
@@ -155,14 +156,12 @@ CSymbolRequest *CSymbolEngine::FindRequest(int id)
 CSymbolRequest *CSymbolEngine::TakeRequest(int id, int group)
 {
     QueueHold hold(m_Lockable);
-    for (POSITION position = m_Queue.GetHeadPosition(); position != nullptr;) {
+    for (POSITION position = m_Finished.GetHeadPosition(); position != nullptr;) {
         POSITION current = position;
-        CSymbolRequest *request = m_Queue.GetNext(position);
+        CSymbolRequest *request = m_Finished.GetNext(position);
         if (request->m_nId != id)
             continue;
-        if (!request->m_bDone || request->m_bRunning)
-            return nullptr;
-        m_Queue.RemoveAt(current);
+        Unlink(m_Finished, current);
         if (!request->IsGroup(group)) {
             // Its answer is lost all the same: kept, it would wait for a fetch that never
             // comes (an event request is never purged).
@@ -177,13 +176,15 @@ CSymbolRequest *CSymbolEngine::TakeRequest(int id, int group)
 void CSymbolEngine::DeleteRequest(int id)
 {
     QueueHold hold(m_Lockable);
-    for (POSITION position = m_Queue.GetHeadPosition(); position != nullptr;) {
-        POSITION current = position;
-        CSymbolRequest *request = m_Queue.GetNext(position);
-        if (request->m_nId == id) {
-            if (!IsPendingStop(*request))
-                Remove(current);
-            return;
+    for (auto *list : {&m_Queue, &m_Finished}) {
+        for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
+            POSITION current = position;
+            CSymbolRequest *request = list->GetNext(position);
+            if (request->m_nId == id) {
+                if (!IsPendingStop(*request))
+                    Remove(*list, current);
+                return;
+            }
         }
     }
 }
@@ -191,29 +192,42 @@ void CSymbolEngine::DeleteRequest(int id)
 void CSymbolEngine::DeleteRequestsExcept(int id)
 {
     QueueHold hold(m_Lockable);
-    for (POSITION position = m_Queue.GetHeadPosition(); position != nullptr;) {
-        POSITION current = position;
-        CSymbolRequest *request = m_Queue.GetNext(position);
-        if (request->m_nId != id && !request->m_bRunning && !IsPendingStop(*request))
-            Remove(current);
+    for (auto *list : {&m_Queue, &m_Finished}) {
+        for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
+            POSITION current = position;
+            CSymbolRequest *request = list->GetNext(position);
+            if (request->m_nId != id && !request->m_bRunning && !IsPendingStop(*request))
+                Remove(*list, current);
+        }
     }
 }
 
 void CSymbolEngine::RemoveAllRequests()
 {
     QueueHold hold(m_Lockable);
-    while (!m_Queue.IsEmpty()) {
-        // A request that a worker ended inside of runs no more.
-        m_Queue.GetHead()->m_bRunning = FALSE;
-        Remove(m_Queue.GetHeadPosition());
+    for (auto *list : {&m_Queue, &m_Finished}) {
+        while (!list->IsEmpty()) {
+            // A request that a worker ended inside of runs no more.
+            list->GetHead()->m_bRunning = FALSE;
+            Remove(*list, list->GetHeadPosition());
+        }
     }
     m_WaitersGone.wait(hold, [this] { return m_nWaiting == 0; });
 }
 
-void CSymbolEngine::Remove(POSITION position)
+CSymbolRequest *CSymbolEngine::Unlink(CList<CSymbolRequest *, CSymbolRequest *> &list, POSITION position)
 {
-    CSymbolRequest *request = m_Queue.GetAt(position);
-    m_Queue.RemoveAt(position);
+    CSymbolRequest *request = list.GetAt(position);
+    list.RemoveAt(position);
+    auto counted = &list == &m_Finished ? m_FinishedBy.find(request->m_nRequester) : m_FinishedBy.end();
+    if (counted != m_FinishedBy.end() && --counted->second == 0)
+        m_FinishedBy.erase(counted);
+    return request;
+}
+
+void CSymbolEngine::Remove(CList<CSymbolRequest *, CSymbolRequest *> &list, POSITION position)
+{
+    CSymbolRequest *request = Unlink(list, position);
     if (request->m_pWaiter != nullptr) {
         request->m_pWaiter->bFinished = TRUE;
         request->m_pWaiter->bRemoved = TRUE;
@@ -319,17 +333,27 @@ void CSymbolEngine::OnWorkerEnded()
     m_SyncDone.notify_all();
 }
 
+void CSymbolEngine::DropUnfetchable()
+{
+    std::vector<DWORD> gone;
+    for (const auto &[requester, count] : m_FinishedBy)
+        if (!CSymbolRequest(requester).IsRequesterAlive())
+            gone.push_back(requester);
+    for (DWORD requester : gone) {
+        // Finished requests wait for their fetch, unless nobody is left to fetch them.
+        for (POSITION position = m_Finished.GetHeadPosition(); position != nullptr;) {
+            POSITION current = position;
+            if (m_Finished.GetNext(position)->m_nRequester == requester)
+                Remove(m_Finished, current);
+        }
+    }
+}
+
 CSymbolRequest *CSymbolEngine::TakeNextRequest()
 {
+    DropUnfetchable();
     for (POSITION position = m_Queue.GetHeadPosition(); position != nullptr;) {
-        POSITION current = position;
         CSymbolRequest *request = m_Queue.GetNext(position);
-        if (request->m_bDone) {
-            // Finished requests wait for their fetch, unless nobody is left to fetch them.
-            if (!request->IsRequesterAlive())
-                Remove(current);
-            continue;
-        }
         // It waits for a program; a synchronous one is answered at once instead.
         if (!request->IsSynchronous() && !DatabaseLoaded && request->NeedsDatabase())
             continue;
@@ -356,6 +380,13 @@ BOOL CSymbolEngine::RunRequest(CSymbolRequest *request, Notice &notice, BOOL &re
         return keepRunning;
     }
     request->m_bDone = 1;
+    // Among the finished, where its fetch looks and where the worker no longer passes it.
+    POSITION position = m_Queue.Find(request);
+    if (position != nullptr) {
+        m_Queue.RemoveAt(position);
+        m_Finished.AddTail(request);
+        ++m_FinishedBy[request->m_nRequester];
+    }
     if (request->m_pWaiter != nullptr) {
         request->m_pWaiter->bFinished = TRUE;
         // Its handler destroyed the engine: there is nothing left to fetch it from.

@@ -33,7 +33,7 @@ struct CSymbolEngineTestPeer {
     static int QueuedCount(CSymbolEngine &engine)
     {
         CSymbolEngine::QueueHold hold(engine.m_Lockable);
-        return static_cast<int>(engine.m_Queue.GetCount());
+        return static_cast<int>(engine.m_Queue.GetCount() + engine.m_Finished.GetCount());
     }
 };
 

@@ -4,7 +4,7 @@
 // synchronous ones first, runs each through the handler of its code and tells the
 // requester: by posting "QELSYMBOLREQUEST" to its window (wParam the request group,
 // lParam the id), through the ready hook for the event requester, or by waking the
-// thread that waits for a synchronous request. A finished request stays queued until its
+// thread that waits for a synchronous request. A finished request stays until its
 // requester fetches it (FindRequest, then DeleteRequest) or its window is gone.
 //
 // The worker is the only thread that touches a symbol database, a reader or the caches:
@@ -354,7 +354,13 @@ private:
     BOOL StartWorker();
     BOOL IsWorkerThread() const;
     CSymbolRequest *TakeNextRequest();
-    void Remove(POSITION position);
+    // Drops the finished requests whose requester has gone, asking once per requester
+    // rather than once per request: a burst of requests may finish before their requester
+    // fetches the first.
+    void DropUnfetchable();
+    // Takes the request at `position` out of `list`, which owns it no more.
+    CSymbolRequest *Unlink(CList<CSymbolRequest *, CSymbolRequest *> &list, POSITION position);
+    void Remove(CList<CSymbolRequest *, CSymbolRequest *> &list, POSITION position);
     // After the worker has ended: every request goes, whatever it is, and every
     // synchronous caller is woken; answers once the last of them has left the engine.
     void RemoveAllRequests();
@@ -396,7 +402,11 @@ private:
 
     CString m_strLastError;
     int m_nNextId;
-    CList<CSymbolRequest *, CSymbolRequest *> m_Queue; // owns the requests
+    // The requests still to run (and the one that runs), and those finished that wait for
+    // their fetch; both own their requests.
+    CList<CSymbolRequest *, CSymbolRequest *> m_Queue;
+    CList<CSymbolRequest *, CSymbolRequest *> m_Finished;
+    std::map<DWORD, int> m_FinishedBy; // the finished requests of each requester
     CCriticalSection m_QueueLock;
     QueueLockable m_Lockable;
     std::condition_variable_any m_Wake;     // a request was queued

@@ -16,7 +16,7 @@ the lines before the first heading, a core those under the headings "@ FUNCTION"
 with PREFIX; a program named PREFIX... that has lines under "@ - PREFIX" takes those instead
 of the first ones. They keep to what the evaluator and C agree on: no octal, no escapes, no
 enumerator or function names, no division by zero, no 64-bit integer operand, no sizeof,
-no cast that narrows a value, no constant above 0x7FFFFFFF, no negative value of a type
+no constant above 0x7FFFFFFF, no negative value of a type
 narrower than int in / % >> or a comparison, no pointer arithmetic (C scales it by the
 pointed-to size, the evaluator does not), no value of an enumeration, structure, union or
 array (the evaluator gives none), no signed bit-field of width 1 (the evaluator reads its

@@ -28,6 +28,7 @@ const DWORD kAddedListExStyle = 0x07D00000;
 BEGIN_MESSAGE_MAP(CCommonWatchControl, DrawnTreeCtrl)
     ON_WM_SIZE()
     ON_WM_MOUSEMOVE()
+    ON_EN_UPDATE(1, OnEditUpdate)
 END_MESSAGE_MAP()
 
 CCommonWatchControl::CCommonWatchControl() : m_codeAddress(static_cast<DWORD>(-1), static_cast<DWORD>(-1), static_cast<DWORD>(-1))
@@ -134,6 +135,8 @@ void CCommonWatchControl::ReleaseServer()
     if (m_hWnd != nullptr)
         DrawnTreeBaseC::DeleteAllItems();
     m_deferred.clear();
+    m_readAtStop.clear();
+    m_stopRefreshDue = false;
     m_hNewVariable = nullptr;
     m_hContextItem = nullptr;
     m_pTargetAccess.Release();
@@ -246,6 +249,7 @@ void CCommonWatchControl::DropObject(IUnknown *object)
         auto known = m_identities.find(reinterpret_cast<LPARAM>(self.p));
         if (known != m_identities.end() && known->second == object)
             m_identities.erase(known);
+        m_readAtStop.erase(object);
         for (auto waiting = m_deferred.begin(); waiting != m_deferred.end();) {
             if (waiting->p == object)
                 waiting = m_deferred.erase(waiting);
@@ -275,12 +279,36 @@ void CCommonWatchControl::UpdateObject(IUnknown *object, LONG write)
     CComQIPtr<IQelVariableUpdate> update(m_pDbgSrv);
     if (update != nullptr)
         update->Update(object, 0, write);
+    if (write == 0)
+        m_readAtStop[object] = m_stops;
+}
+
+void CCommonWatchControl::UpdateObjectOncePerStop(IUnknown *object)
+{
+    auto read = m_readAtStop.find(object);
+    if (read == m_readAtStop.end() || read->second != m_stops)
+        UpdateObject(object, 0);
+}
+
+void CCommonWatchControl::NoteStop()
+{
+    ++m_stops;
+    m_stopRefreshDue = true;
+}
+
+// A notice of a new program position is a stop, also one without a change of state.
+void CCommonWatchControl::OnTargetStateNotify(ULONG, ULONG second)
+{
+    if (second == kPositionNotice)
+        NoteStop();
 }
 
 void CCommonWatchControl::OnTargetStateChange(ULONG oldState, ULONG newState)
 {
     ULONG before = m_targetState;
     m_targetState = newState;
+    if (newState == QEL_TARGET_STOPPED)
+        NoteStop();
     bool stopped = (oldState == QEL_TARGET_RUNNING || before == QEL_TARGET_RUNNING) && newState == QEL_TARGET_STOPPED;
     bool waiting = before < QEL_TARGET_STOPPED && newState >= QEL_TARGET_STOPPED && !m_deferred.empty();
     if ((stopped || waiting) && m_hWnd != nullptr) {
@@ -346,9 +374,17 @@ LRESULT CCommonWatchControl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 
 void CCommonWatchControl::OnRefresh()
 {
+    RefreshRoots(m_stopRefreshDue);
+}
+
+void CCommonWatchControl::RefreshRoots(bool unreadOnly)
+{
+    m_stopRefreshDue = false;
     for (HTREEITEM item = GetRootItem(); item != nullptr; item = GetNextSiblingItem(item)) {
         IUnknown *object = reinterpret_cast<IUnknown *>(GetItemData(item));
-        if (object != nullptr)
+        if (object != nullptr && unreadOnly)
+            UpdateObjectOncePerStop(object);
+        else if (object != nullptr)
             UpdateObject(object, 0);
     }
 }

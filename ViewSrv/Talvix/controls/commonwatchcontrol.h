@@ -44,6 +44,9 @@ enum : UINT {
 
 class CCommonWatchControl : public DrawnTreeCtrl, public CTarStateEventSink, public CQelPatternSink {
 public:
+    // The second value of a target-state notice that tells of a new program position.
+    static constexpr ULONG kPositionNotice = 0xFFFFFFFFu;
+
     // The registered messages of the tree beside B.
     struct MessageIds {
         UINT request = 0;  // B, the symbol-request client's
@@ -131,6 +134,7 @@ public:
 
     // Target-state and pattern events.
     void OnTargetStateChange(ULONG oldState, ULONG newState) override;
+    void OnTargetStateNotify(ULONG first, ULONG second) override;
     void OnPatternBegin(ULONG pattern) override;
     HRESULT OnPatternRange(ULONG kind, ULONG start, ULONG length) override;
     void OnPatternEnd(ULONG first, ULONG second) override;
@@ -146,6 +150,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnMouseMove(UINT keys, CPoint point);
+    // The in-place editor's text changed (EN_UPDATE of the edit, control 1): the editor
+    // widens to show it. The cell keeps the variable object's text meanwhile; the list's
+    // own handling would lay the editor over that text's label instead.
+    afx_msg void OnEditUpdate();
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
@@ -161,6 +169,12 @@ protected:
 
     // Asks the debug server to update the object, or keeps it until the target stops.
     void UpdateObject(IUnknown *object, LONG write);
+    // Reads the object unless it was read since the target last stopped: a change is
+    // marked against the value of the stop before, which a second read at the same stop
+    // would make the value compared with.
+    void UpdateObjectOncePerStop(IUnknown *object);
+    // The target stopped (again): the next reads are those of a new stop.
+    void NoteStop();
     // One more item shows the object, with a reference of the tree's.
     void HoldObject(IUnknown *object);
     // One item less shows it; with the last one the object leaves the tree's bookkeeping
@@ -187,7 +201,11 @@ protected:
     void OnValueNotice(LPARAM identity);
     void OnReadPc();
     void OnDeferred();
+    // The host's refresh of every root: that of a stop reads only what the stop has not
+    // read yet.
     void OnRefresh();
+    // Reads every root now, or with `unreadOnly` those not read since the last stop.
+    void RefreshRoots(bool unreadOnly = false);
     // The context menu's format commands.
     std::vector<CString> ValueList(IQelCommVariableObj *variable, HTREEITEM item, std::vector<LONG> *selected);
     void ApplyOptionsTo(HTREEITEM item);
@@ -227,6 +245,11 @@ protected:
     // The same objects by their identity (their IUnknown), which value notices carry.
     std::map<LPARAM, IUnknown *> m_identities;
     std::vector<CComPtr<IUnknown>> m_deferred;
+    // The stops so far, the stop at which each object was last read, and whether the
+    // host's refresh of the last stop is still to come.
+    ULONG m_stops = 0;
+    std::map<IUnknown *, ULONG> m_readAtStop;
+    bool m_stopRefreshDue = false;
     CFont m_boldFont;
     CImageList m_images;
     float m_nameFraction = 0.5f;

@@ -10,6 +10,7 @@
 #include <drawnlistedit.h>
 #include <hostsymbolbrowser.h>
 #include <oletarcmdcaller.h>
+#include <userinput.h>
 #include <testing/controlcapture.h>
 #include <testing/drawingfixture.h>
 
@@ -356,6 +357,36 @@ TEST_F(CommonWatchTest, AValueEditedInPlaceIsWrittenAndReadBackAndAnEmptyOneChan
     EXPECT_NE(std::find(variable->log.begin(), variable->log.end(), "value '7'"), variable->log.end());
 }
 
+TEST_F(CommonWatchTest, AValueEditedInPlaceShowsWhatTheVariableMakesOfItAndItsEditorShowsAllThatIsTyped)
+{
+    ScriptedVariableScript counter;
+    counter.state = 1;
+    counter.value = 42;
+    auto *variable = Add(counter);
+    ASSERT_TRUE(tree_.DrawnListBaseC::EditLabel(0, 1));
+    HWND edit = tree_.GetEditControl()->m_hWnd;
+    ASSERT_TRUE(QelSendText(edit, "-1234567890123456"));
+    QelPaintPending();
+    {
+        // The editor widens with what is typed, whose cell keeps the variable's text.
+        QelCapturedWindow shot(tree_.m_hWnd, TRUE);
+        CRect row;
+        ASSERT_TRUE(tree_.DrawnListBaseC::GetItemRect(0, &row, 0));
+        RECT value = {tree_.GetColumnLeft(1), row.top, tree_.GetColumnRight(1), row.bottom};
+        EXPECT_EQ(shot.Read(value, GetSysColor(COLOR_WINDOWTEXT)), "-1234567890123456");
+    }
+    QelSendKey(edit, VK_RETURN, 0);
+    EXPECT_NE(std::find(variable->log.begin(), variable->log.end(), "value '-1234567890123456'"), variable->log.end());
+    // The variable takes the text as it can (here cut to its size): the row shows that,
+    // now and whenever the value changes, never the text before the edit nor the one typed.
+    variable->script.value = -11538;
+    tree_.Invalidate(FALSE);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|-11538"}));
+    variable->script.value = 7;
+    tree_.Invalidate(FALSE);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|7"}));
+}
+
 TEST_F(CommonWatchTest, TheNameColumnKeepsTheShareTheUserGaveItAcrossAResize)
 {
     tree_.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOMOVE);
@@ -462,8 +493,9 @@ TEST_F(CommonWatchTest, ItemsOfOneTypeOpenedTogetherOpenWithOneAnswerEvenWhenThe
                                                  "other|65", "o1|1", "o2|2"}));
     auto asked = [this](const char *type) {
         std::vector<std::string> calls = symbols_->Calls();
+        const std::string call = std::string("MembersOfType(") + type + ")";
         return std::count_if(calls.begin(), calls.end(),
-                             [type](const std::string &c) { return c.find(type) != std::string::npos; });
+                             [&call](const std::string &c) { return c.rfind(call, 0) == 0; });
     };
     EXPECT_EQ(asked("17"), 1);
     EXPECT_EQ(asked("18"), 1);

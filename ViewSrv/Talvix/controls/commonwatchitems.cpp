@@ -6,12 +6,17 @@
 
 #include <qelcommvariable.h>
 
+#include <afxdc.h>
+#include <drawnlistedit.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char kNewVariable[] = "<new variable>";
+// Room beside an edited text, as the list leaves beside a label it edits.
+const int kEditMargin = 10;
 // Members asked of the batch beyond this are not reserved up front, only grown into.
 const LONG kReservedBatchLimit = 4096;
 
@@ -410,6 +415,31 @@ LRESULT CCommonWatchControl::NotifyItemExpanding(HTREEITEM item, UINT code)
     variable->SetExpanded(id, 1);
     UpdateOpened(variable);
     return 0;
+}
+
+void CCommonWatchControl::OnEditUpdate()
+{
+    DrawnListEdit *edit = GetEditControl();
+    if (edit == nullptr || edit->m_hWnd == nullptr)
+        return;
+    CString text;
+    edit->GetWindowText(text);
+    CRect place, rows;
+    edit->GetWindowRect(&place);
+    CPoint topLeft = place.TopLeft();
+    ScreenToClient(&topLeft);
+    place.OffsetRect(topLeft.x - place.left, topLeft.y - place.top);
+    GetListClientRect(&rows);
+    CClientDC dc(edit);
+    CFont *before = dc.SelectObject(GetLabelFont());
+    CRect extent(0, 0, 0, 0);
+    dc.DrawText(text, &extent, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    dc.SelectObject(before);
+    // Wider only, so that the editor does not jump while the user types and deletes, and
+    // never past the rows.
+    int right = std::min(static_cast<int>(rows.right), static_cast<int>(place.left) + extent.Width() + kEditMargin);
+    if (right > place.right)
+        edit->MoveWindow(place.left, place.top, right - place.left, place.Height(), TRUE);
 }
 
 LRESULT CCommonWatchControl::NotifyBeginLabelEdit(int row, int subItem)

@@ -9,8 +9,6 @@
 namespace {
 
 const DWORD kSomewhere = static_cast<DWORD>(-1);
-// A notice of the target with this second value tells of a new program position.
-const ULONG kPositionNotice = 0xFFFFFFFFu;
 // The keyboard's menu stands here in the window.
 const CPoint kKeyboardMenuPoint(5, 5);
 
@@ -122,8 +120,9 @@ void CLocalsControl::RequestLocals(DWORD mode, DWORD value)
     }
 }
 
-void CLocalsControl::OnTargetStateNotify(ULONG, ULONG second)
+void CLocalsControl::OnTargetStateNotify(ULONG first, ULONG second)
 {
+    CCommonWatchControl::OnTargetStateNotify(first, second);
     if (second == kPositionNotice && m_targetState == QEL_TARGET_STOPPED && !m_bRefreshPending &&
         !IsPatternActive() && m_hWnd != nullptr) {
         m_bRefreshPending = TRUE;
@@ -154,7 +153,8 @@ void CLocalsControl::OnLocalsAnswer(const VARIANT &names, const VARIANT &values)
         inAnswer.insert(locals[i].SymbolIndex);
     for (auto local = m_locals.begin(); local != m_locals.end();) {
         if (inAnswer.count(local->first) != 0) {
-            UpdateObject(local->second, 0);
+            // The host's refresh of the stop has read it, as a rule.
+            UpdateObjectOncePerStop(local->second);
             ++local;
             continue;
         }

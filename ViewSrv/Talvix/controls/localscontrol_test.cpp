@@ -102,6 +102,7 @@ TEST_F(LocalsTest, ALocalStillInScopeKeepsItsItemExpansionAndFormatAndOnlyItsVal
 
     // The next stop: "point" stays, "step" went, "total" is new.
     server_->calls.clear();
+    tree_.OnTargetStateNotify(0x8130, 0xFFFFFFFF);
     {
         LocalsAnswer answer({Local("total", 23), Local("point", 21)});
         tree_.OnLocalsAnswer(answer.names, answer.values);
@@ -129,6 +130,32 @@ TEST_F(LocalsTest, AnAnswerWhoseArraysDisagreeChangesNothing)
     tree_.OnLocalsAnswer(empty, one.values);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"count|65"}));
     EXPECT_EQ(server_->made.size(), 1u);
+}
+
+TEST_F(LocalsTest, AStopReadsAKeptLocalOnceSoThatItsChangeStaysMarked)
+{
+    VariableTag step = Local("step", 22);
+    symbols_->Answers().variables.Add(step);
+    tree_.OnTargetStateChange(3, 2);
+    for (int round = 0; round < 3; ++round) { // the locals, then each one's lifetime
+        Pump();
+        symbols_->WaitUntilIdle();
+    }
+    Pump();
+    ASSERT_EQ(tree_.ShownLocals(), (std::vector<LONG>{22}));
+    // The next stop: the host's refresh reads every local, the answer of the locals at
+    // the new position keeps "step" without reading it a second time, which would find
+    // the value of the first read and take the change mark away.
+    server_->calls.clear();
+    tree_.OnTargetStateChange(3, 2);
+    tree_.PostMessage(tree_.Messages().refresh, 0, 0);
+    Pump();
+    symbols_->WaitUntilIdle();
+    Pump();
+    EXPECT_EQ(server_->calls, (std::vector<std::string>{"update 0 0 0"}));
+    // A refresh that no stop brought (the user changed memory) reads again.
+    tree_.SendMessage(tree_.Messages().refresh, 0, 0);
+    EXPECT_EQ(server_->calls, (std::vector<std::string>{"update 0 0 0", "update 0 0 0"}));
 }
 
 TEST_F(LocalsTest, AStopAsksForTheLocalsAtTheProgramCounter)

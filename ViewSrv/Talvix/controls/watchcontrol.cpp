@@ -30,6 +30,16 @@ CString ItemString(IQelCommVariableObj *variable, LONG item, LONG code)
     return CString(text.m_str);
 }
 
+// What an entry without an object shows of its text: a name looked up in every scope
+// ("NAME *", the window's own form) as the name the user typed.
+CString ShownEntryText(const CString &entry)
+{
+    const int length = entry.GetLength();
+    if (length > 2 && entry.Right(2) == " *")
+        return entry.Left(length - 2);
+    return entry;
+}
+
 void CopyOut(LPSTR buffer, int size, LPCSTR text)
 {
     if (buffer == nullptr || size <= 0)
@@ -75,6 +85,7 @@ BOOL CWatchControl::InitServer(IUnknown *debugServer, IUnknown *storage, IUnknow
     m_watchMessages.leaveOut = RegisterWindowMessageA("QELWATCHLEAVEOUT");
     m_watchMessages.fullRefresh = RegisterWindowMessageA("QELWATCHFULLREFRESH");
     m_watchMessages.browser = RegisterWindowMessageA("QELWATCHBROWSERCHOICE");
+    m_watchMessages.save = RegisterWindowMessageA("QELWATCHSAVE");
     AppendPlaceholder();
     if (m_hNewVariable != nullptr)
         SelectItem(m_hNewVariable);
@@ -83,6 +94,9 @@ BOOL CWatchControl::InitServer(IUnknown *debugServer, IUnknown *storage, IUnknow
 
 void CWatchControl::ReleaseServer()
 {
+    // A save still due is made while the storage is there.
+    if (m_bSaveDue || m_bSavePosted)
+        Save();
     if (m_pWatchBrowser != nullptr) {
         // An open browser ends with the window's server.
         m_pWatchBrowser->Mode(ABORT);
@@ -90,12 +104,20 @@ void CWatchControl::ReleaseServer()
     }
     m_mappingRequests.clear();
     m_restored.clear();
+    m_reserved.clear();
+    m_variableRequests.clear();
+    m_waitingEntries.clear();
+    m_bSaveDue = m_bSavePosted = FALSE;
     CCommonWatchControl::ReleaseServer();
+    m_shownTexts.clear();
+    m_textsOfEntry.clear();
+    m_textsToRenew.clear();
     m_animated.clear();
     m_entryTexts.clear();
     m_varEd.RemoveAll();
     m_bFullRefreshPosted = FALSE;
     m_bLoading = FALSE;
+    m_bRestored = FALSE;
     m_hEditItem = nullptr;
 }
 
@@ -122,23 +144,72 @@ std::vector<HTREEITEM> CWatchControl::Entries()
     return entries;
 }
 
+std::vector<HTREEITEM> CWatchControl::KeptEntries()
+{
+    std::vector<HTREEITEM> entries = Entries();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](HTREEITEM item) { return m_reserved.count(item) != 0; }),
+                  entries.end());
+    return entries;
+}
+
 BOOL CWatchControl::IsShownAlready(const CString &text, HTREEITEM ignore)
 {
-    for (HTREEITEM item : Entries()) {
-        if (item == ignore)
+    RenewShownTexts();
+    auto shown = m_shownTexts.equal_range(std::string(static_cast<LPCSTR>(text)));
+    for (auto entry = shown.first; entry != shown.second; ++entry) {
+        if (entry->second == ignore)
             continue;
-        IQelCommVariableObj *variable = VariableOf(item);
-        auto known = m_entryTexts.find(item);
-        bool same = (variable != nullptr && ItemString(variable, m_ids.IdOf(item), kStringName) == text) ||
-                    (known != m_entryTexts.end() && known->second == text) || EntryLine(item) == text;
-        if (same) {
-            CString message;
-            message.Format("\"%s\" already in Watch window", static_cast<LPCSTR>(text));
-            MessageBoxA(m_hWnd, message, kInputCheck, MB_OK);
-            return TRUE;
-        }
+        CString message;
+        message.Format("\"%s\" already in Watch window", static_cast<LPCSTR>(text));
+        MessageBoxA(m_hWnd, message, kInputCheck, MB_OK);
+        return TRUE;
     }
     return FALSE;
+}
+
+void CWatchControl::ForgetTextsOf(HTREEITEM item)
+{
+    auto known = m_textsOfEntry.find(item);
+    if (known == m_textsOfEntry.end())
+        return;
+    for (const std::string &text : known->second) {
+        auto shown = m_shownTexts.equal_range(text);
+        for (auto entry = shown.first; entry != shown.second; ++entry) {
+            if (entry->second == item) {
+                m_shownTexts.erase(entry);
+                break;
+            }
+        }
+    }
+    m_textsOfEntry.erase(known);
+}
+
+void CWatchControl::RenewShownTexts()
+{
+    std::set<HTREEITEM> renew;
+    renew.swap(m_textsToRenew);
+    for (HTREEITEM item : renew) {
+        ForgetTextsOf(item);
+        if (!IsRootEntry(item))
+            continue;
+        std::vector<std::string> texts;
+        auto add = [&texts](const CString &text) {
+            std::string key(static_cast<LPCSTR>(text));
+            if (!key.empty() && std::find(texts.begin(), texts.end(), key) == texts.end())
+                texts.push_back(key);
+        };
+        IQelCommVariableObj *variable = VariableOf(item);
+        if (variable != nullptr)
+            add(ItemString(variable, m_ids.IdOf(item), kStringName));
+        auto known = m_entryTexts.find(item);
+        if (known != m_entryTexts.end())
+            add(known->second);
+        add(EntryLine(item));
+        for (const std::string &text : texts)
+            m_shownTexts.emplace(text, item);
+        m_textsOfEntry[item] = std::move(texts);
+    }
 }
 
 BOOL CWatchControl::CheckWatchText(const CString &text, CheckedWatchText *checked, HTREEITEM ignore, BOOL stored)
@@ -201,11 +272,13 @@ void CWatchControl::AddEntry(HTREEITEM item, const CheckedWatchText &checked)
         ReleaseEntryObject(item);
     }
     m_entryTexts[item] = checked.entry;
+    RenewTextsOf(item);
     if (!checked.expression) {
         if (m_pSymProc != nullptr) {
             int request = m_pSymProc->RequestVariableWithScope(checked.entry, Requester());
             if (request != 0) {
                 Remember(request, item);
+                Asked(request, item);
                 m_pSymProc->RegisterVariablesRawCallbackWithId(request, OnVariables, reinterpret_cast<DWORD_PTR>(this));
             } else {
                 NoteRefusedRequest("the request of a watch entry");
@@ -223,26 +296,68 @@ void CWatchControl::AddEntry(HTREEITEM item, const CheckedWatchText &checked)
         UpdateObject(variable, 0);
     }
     RedrawItem(item);
-    Save();
+    SaveSoon();
 }
 
 void CWatchControl::OnVariables(int requestId, VARIANT *names, VARIANT *values, DWORD_PTR context, int)
 {
     auto *self = reinterpret_cast<CWatchControl *>(context);
     HTREEITEM item = self->TakePending(requestId);
-    if (item == nullptr || names == nullptr || values == nullptr)
+    self->Answered(requestId);
+    if (item != nullptr && names != nullptr && values != nullptr)
+        self->OnVariableAnswer(item, *names, *values);
+    self->SaveWhenAnswered();
+}
+
+void CWatchControl::Asked(int request, HTREEITEM item)
+{
+    m_variableRequests[request] = item;
+    m_waitingEntries[item].insert(request);
+}
+
+void CWatchControl::Answered(int request)
+{
+    auto asked = m_variableRequests.find(request);
+    if (asked == m_variableRequests.end())
         return;
-    self->OnVariableAnswer(item, *names, *values);
+    auto waiting = m_waitingEntries.find(asked->second);
+    if (waiting != m_waitingEntries.end() && waiting->second.erase(request) != 0 && waiting->second.empty())
+        m_waitingEntries.erase(waiting);
+    m_variableRequests.erase(asked);
+}
+
+void CWatchControl::SaveSoon()
+{
+    m_bSaveDue = TRUE;
+    if (m_bSavePosted || m_hWnd == nullptr || m_watchMessages.save == 0)
+        return;
+    m_bSavePosted = TRUE;
+    PostMessage(m_watchMessages.save, 0, 0);
+}
+
+void CWatchControl::SaveWhenAnswered()
+{
+    if (!m_variableRequests.empty() || !m_bSaveDue)
+        return;
+    m_bSaveDue = FALSE;
+    Save();
 }
 
 void CWatchControl::OnVariableAnswer(HTREEITEM item, const VARIANT &names, const VARIANT &values)
 {
     CVariableTagArray found;
+    const bool reserved = m_reserved.erase(item) != 0;
     if (FAILED(UnpackTagRecords(names, values, found)) || found.GetSize() == 0) {
-        // Not found: the entry keeps its text and no object.
-        RedrawItem(item);
+        // Not found: the entry keeps its text and no object; a row taken for a symbol
+        // index has no text and goes.
+        if (reserved)
+            DrawnTreeBaseC::DeleteItem(item);
+        else
+            RedrawItem(item);
         return;
     }
+    if (reserved && m_hNewVariable != nullptr)
+        SelectItem(m_hNewVariable);
     if (item == m_hNewVariable) {
         AppendPlaceholder();
         if (m_hNewVariable != nullptr && m_hNewVariable != item)
@@ -270,7 +385,7 @@ void CWatchControl::OnVariableAnswer(HTREEITEM item, const VARIANT &names, const
     AdoptRestoredPeriods(item);
     UpdateObject(variable, 0);
     RedrawItem(item);
-    Save();
+    SaveSoon();
 }
 
 void CWatchControl::OnVarEdMapping(int requestId, VARIANT *numbers, DWORD_PTR context)
@@ -295,6 +410,7 @@ HRESULT CWatchControl::ChangeItem(BSTR, LONG type, LONG children, IUnknown *para
     // The placeholder takes no object: it stays the place for the next entry.
     if (target == nullptr || target == m_hNewVariable)
         return E_INVALIDARG;
+    RenewTextsOf(target);
     IUnknown *before = reinterpret_cast<IUnknown *>(GetItemData(target));
     if (before != param) {
         HoldObject(param);
@@ -336,6 +452,7 @@ void CWatchControl::ReleaseEntryObject(HTREEITEM item)
     SetItemData(item, 0);
     m_animated.erase(object);
     DropObject(object);
+    RenewTextsOf(item);
 }
 
 void CWatchControl::NotifyItemDeleted(HTREEITEM item)
@@ -345,6 +462,16 @@ void CWatchControl::NotifyItemDeleted(HTREEITEM item)
         m_animated.erase(object);
     m_entryTexts.erase(item);
     m_restored.erase(item);
+    m_reserved.erase(item);
+    ForgetTextsOf(item);
+    m_textsToRenew.erase(item);
+    auto waiting = m_waitingEntries.find(item);
+    if (waiting != m_waitingEntries.end()) {
+        // Their answers find no entry any more.
+        for (int request : waiting->second)
+            m_variableRequests.erase(request);
+        m_waitingEntries.erase(waiting);
+    }
     for (auto request = m_mappingRequests.begin(); request != m_mappingRequests.end();) {
         if (request->second == item)
             request = m_mappingRequests.erase(request);
@@ -377,7 +504,7 @@ BOOL CWatchControl::OnBeginLabelEdit(NMTVDISPINFOA *info)
     if (variable != nullptr)
         name = ItemString(variable, m_ids.IdOf(item), kStringName);
     else if (m_entryTexts.count(item) != 0)
-        name = m_entryTexts[item];
+        name = ShownEntryText(m_entryTexts[item]);
     if (GetEditControl() != nullptr && GetEditControl()->m_hWnd != nullptr) {
         GetEditControl()->SetWindowText(name);
         GetEditControl()->SetSel(0, -1);
@@ -410,7 +537,10 @@ LRESULT CWatchControl::NotifyItemGetDispInfo(TV_ITEM *item)
         return 0;
     if (VariableOf(item->hItem) == nullptr) {
         auto known = m_entryTexts.find(item->hItem);
-        CopyOut(item->pszText, item->cchTextMax, known != m_entryTexts.end() ? known->second : CString(kNewVariable));
+        CString text = known != m_entryTexts.end() ? ShownEntryText(known->second) : CString(kNewVariable);
+        if (m_reserved.count(item->hItem) != 0)
+            text.Empty(); // its symbol's name comes with the answer
+        CopyOut(item->pszText, item->cchTextMax, text);
         return 0;
     }
     return CCommonWatchControl::NotifyItemGetDispInfo(item);
@@ -430,10 +560,7 @@ LRESULT CWatchControl::NotifyGetDispInfo(LVITEMA *item)
         return CCommonWatchControl::NotifyGetDispInfo(item);
     // An entry without an object whose answer has come was not found.
     CString text;
-    bool waiting = false;
-    for (const auto &pending : m_pending)
-        waiting = waiting || pending.second == node;
-    if (m_entryTexts.count(node) != 0 && !waiting)
+    if (m_entryTexts.count(node) != 0 && m_waitingEntries.count(node) == 0)
         text.LoadString(IDS_WATCH_NOT_FOUND);
     CopyOut(item->pszText, item->cchTextMax, text);
     return 0;
@@ -573,6 +700,14 @@ void CWatchControl::AddWatchSymbol(LONG symbolIndex)
 {
     if (symbolIndex == 0) {
         m_pending.clear();
+        m_variableRequests.clear();
+        m_waitingEntries.clear();
+        // No answer comes for the rows taken for symbols any more.
+        std::map<HTREEITEM, LONG> reserved;
+        reserved.swap(m_reserved);
+        for (const auto &row : reserved)
+            DrawnTreeBaseC::DeleteItem(row.first);
+        SaveWhenAnswered();
         return;
     }
     m_hContextItem = m_hNewVariable;
@@ -584,7 +719,10 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
     if (symbolIndex == -1 || m_pSymProc == nullptr)
         return;
     for (HTREEITEM item : Entries()) {
-        if (VariableOf(item) == nullptr || SymbolIndexOf(item) != symbolIndex)
+        auto waiting = m_reserved.find(item);
+        bool holds = waiting != m_reserved.end() ? waiting->second == symbolIndex
+                                                 : VariableOf(item) != nullptr && SymbolIndexOf(item) == symbolIndex;
+        if (!holds)
             continue;
         CString label;
         CComBSTR browserLabel;
@@ -600,8 +738,11 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
         MessageBoxA(owner, message, kInputCheck, MB_OK);
         return;
     }
-    HTREEITEM item = m_hContextItem != nullptr && GetParentItem(m_hContextItem) == nullptr ? m_hContextItem
-                                                                                           : m_hNewVariable;
+    // The entry the user chose for the symbol, or a new one; a row that still waits for
+    // a symbol keeps its own.
+    HTREEITEM item = m_hContextItem;
+    if (item == nullptr || LiveNode(item) == nullptr || GetParentItem(item) != nullptr || m_reserved.count(item) != 0)
+        item = m_hNewVariable;
     if (item == nullptr)
         return;
     int request = m_pSymProc->RequestVariableByIndex(symbolIndex, Requester());
@@ -609,7 +750,15 @@ void CWatchControl::OnBrowserChoice(LONG symbolIndex)
         NoteRefusedRequest("the request of a symbol");
         return;
     }
+    if (item == m_hNewVariable) {
+        // The placeholder becomes this symbol's entry at once, so that a symbol asked
+        // before the answer comes gets an entry of its own, after it.
+        m_reserved[item] = symbolIndex;
+        AppendPlaceholder();
+    }
+    m_hContextItem = m_hNewVariable;
     Remember(request, item);
+    Asked(request, item);
     m_pSymProc->RegisterVariablesRawCallbackWithId(request, OnVariables, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -621,6 +770,6 @@ void CWatchControl::VarEdChanged()
 
 void CWatchControl::RefreshEntries()
 {
-    OnRefresh();
+    RefreshRoots();
     Invalidate(FALSE);
 }

@@ -17,6 +17,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // The commands of the watch's context menu beside the shared ones.
@@ -46,6 +49,7 @@ public:
         UINT leaveOut = 0;    // save the settings without the entry lParam (an item id)
         UINT fullRefresh = 0; // every entry anew from the stored settings
         UINT browser = 0;     // the symbol browser's choice (lParam: the symbol index, -1 none)
+        UINT save = 0;        // the settings saved after a burst of changes
     };
 
     CWatchControl() = default;
@@ -89,6 +93,9 @@ public:
     CString EntryLine(HTREEITEM item);
     // The root entries in order, without the placeholder.
     std::vector<HTREEITEM> Entries();
+    // The same without the rows still waiting for a symbol asked by its index, which
+    // have no text to keep yet.
+    std::vector<HTREEITEM> KeptEntries();
     HTREEITEM GetPlaceholder() const { return m_hNewVariable; }
     BOOL IsAddressShown() const { return m_bAddressShown; }
     BOOL IsDragging() const { return m_bDragging; }
@@ -142,6 +149,17 @@ private:
     BOOL IsRootEntry(HTREEITEM item);
     // TRUE, after the duplicate message, when an entry other than `ignore` shows `text`.
     BOOL IsShownAlready(const CString &text, HTREEITEM ignore);
+    // The texts by which the entry counts as shown are to be looked at again.
+    void RenewTextsOf(HTREEITEM item) { m_textsToRenew.insert(item); }
+    void ForgetTextsOf(HTREEITEM item);
+    void RenewShownTexts();
+    // A variable request of the entry `item` was made, or answered.
+    void Asked(int request, HTREEITEM item);
+    void Answered(int request);
+    // The settings are saved soon, once: after the messages at hand, and not before every
+    // entry that waits for its variable has it.
+    void SaveSoon();
+    void SaveWhenAnswered();
     void EndDrag(BOOL drop, CPoint point);
     LONG SymbolIndexOf(HTREEITEM item);
     int Requester() const { return static_cast<int>(reinterpret_cast<INT_PTR>(m_hWnd)); }
@@ -150,6 +168,9 @@ private:
     std::map<HTREEITEM, CString> m_entryTexts;
     CVarEdTagArray m_varEd;
     BOOL m_bLoading = FALSE;
+    // The entries of the storage have been read into the window since it last emptied
+    // itself: until then the window leaves the stored ones as they are.
+    BOOL m_bRestored = FALSE;
     BOOL m_bFullRefreshPosted = FALSE;
     HTREEITEM m_hEditItem = nullptr;
     BOOL m_bAddressShown = FALSE;
@@ -163,4 +184,21 @@ private:
     std::map<HTREEITEM, std::unique_ptr<CAnimateQueueHelper>> m_restored;
     // The VarEd mapping requests by the item they are for.
     std::map<int, HTREEITEM> m_mappingRequests;
+    // Rows taken from the placeholder for a symbol asked by its index, with that index,
+    // until the answer makes them an entry.
+    std::map<HTREEITEM, LONG> m_reserved;
+    // The texts by which each entry counts as shown (its variable's name, the text it was
+    // added with, its line), for the duplicate check to look up rather than ask every
+    // entry; an entry whose texts may have changed is looked at again before the next
+    // look-up.
+    std::unordered_multimap<std::string, HTREEITEM> m_shownTexts;
+    std::map<HTREEITEM, std::vector<std::string>> m_textsOfEntry;
+    std::set<HTREEITEM> m_textsToRenew;
+    // The variable requests of entries still to be answered, by request and by entry, and
+    // whether a save waits for them or for its message: entries come one by one (a file's
+    // answers, a host's adds), and each would otherwise write every entry again.
+    std::map<int, HTREEITEM> m_variableRequests;
+    std::map<HTREEITEM, std::set<int>> m_waitingEntries;
+    BOOL m_bSaveDue = FALSE;
+    BOOL m_bSavePosted = FALSE;
 };

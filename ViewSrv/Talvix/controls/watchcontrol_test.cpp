@@ -289,6 +289,31 @@ TEST_F(WatchTest, TypedTextsBecomeSymbolsOrExpressionsAndRefusedOnesLeaveThePlac
     Shoot("/tmp/shots-issue-55/watch-entries.png");
 }
 
+TEST_F(WatchTest, AnEntryCountsAsShownByItsNameTextAndLineAsTheyStandNow)
+{
+    const LONG counter = Add("counter");
+    const LONG expression = Add("?(1+2)");
+    Add("nosuch");
+    g_boxes.clear();
+    // By the variable's name, by the text typed in its form, by its line; an entry not
+    // found by its text.
+    for (const char *text : {"counter", "counter *", "?(1+2)", "1+2", "nosuch"})
+        EXPECT_EQ(tree_.AddWatch(text), 0) << text;
+    EXPECT_EQ(g_boxes.size(), 5u);
+    // An entry changed counts by its new texts only, one deleted by none.
+    tree_.ChangeWatch("limit", counter);
+    Settle();
+    g_boxes.clear();
+    EXPECT_EQ(tree_.AddWatch("limit"), 0);
+    EXPECT_NE(tree_.AddWatch("counter"), 0);
+    ASSERT_TRUE(tree_.DeleteEntry(tree_.ItemOfId(expression)));
+    EXPECT_NE(tree_.AddWatch("?(1+2)"), 0);
+    Settle();
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: \"limit\" already in Watch window"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"limit|65", "nosuch|not found", "counter|65", "?(1+2)|65",
+                                                 "<new variable>|"}));
+}
+
 TEST_F(WatchTest, TextTypedIntoThePlaceholderBecomesAnEntryAndBlanksTypedOverAnEntryDeleteIt)
 {
     auto type = [&](int row, const char *text) {
@@ -313,7 +338,9 @@ TEST_F(WatchTest, AnEntryNotFoundKeepsItsTextInTheRowTheFileAndTheSettings)
     Add("counter");
     Add("nosuch");
     Add("?(1+2)");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "nosuch *|not found", "?(1+2)|65", "<new variable>|"}));
+    // The row shows the name typed; the file and the settings keep the form that looks
+    // the name up in every scope.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "nosuch|not found", "?(1+2)|65", "<new variable>|"}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=nosuch *", "Watch3=?(1+2)"}))
         << "every entry is stored, in order, the one not found with its own text";
     std::string path = TempPath("notfound.wat");
@@ -382,7 +409,7 @@ TEST_F(WatchTest, TheStoredEntriesAndOptionsComeBackWithTheFirstFullRefresh)
     tree_.QueueFullRefresh();
     tree_.QueueFullRefresh();
     Settle();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "nosuch *|not found", "?(1+2)|0x41", "<new variable>|"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "nosuch|not found", "?(1+2)|0x41", "<new variable>|"}));
     EXPECT_TRUE(tree_.GetHexadecimal());
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=nosuch *", "Watch3=?(1+2)"}));
 }
@@ -405,6 +432,69 @@ TEST_F(WatchTest, ADamagedStoreRestoresWhatItHoldsAndNoMore)
     Settle();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"?(9)|65", "?(8)|65", "<new variable>|"}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=?(9)", "Watch2=?(8)"}));
+}
+
+TEST_F(WatchTest, AWindowThatHasNotReadTheStoredEntriesBackLeavesThemAsTheyAre)
+{
+    {
+        CComPtr<IStorage> watches;
+        ASSERT_EQ(storage_->CreateStorage(CComBSTR("Watches"), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0,
+                                          &watches),
+                  S_OK);
+        CStorage stored(watches);
+        stored.WriteLong("Hexadecimal", 1);
+        stored.WriteLong("Number", 2);
+        stored.WriteString("Watch1", "counter");
+        stored.WriteString("Watch2", "?(1+2)");
+        watches->Commit(STGC_DEFAULT);
+    }
+    const std::vector<std::string> before = Stored();
+    // No program came: the host stores the view's settings, the user types an entry.
+    tree_.SaveSettings(storage_, nullptr);
+    Add("limit");
+    EXPECT_EQ(Stored(), before);
+    CComPtr<IStorage> watches;
+    ASSERT_EQ(storage_->OpenStorage(CComBSTR("Watches"), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                    &watches),
+              S_OK);
+    EXPECT_EQ(CStorage(watches).ReadLong("Hexadecimal", 0), 1);
+    watches.Release();
+    // The first full refresh brings them back; from then on the window's list is stored.
+    tree_.QueueFullRefresh();
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|0x41", "?(1+2)|0x41", "<new variable>|"}));
+    Add("limit");
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=?(1+2)", "Watch3=limit"}));
+    // A full refresh empties the window until its answer restores the list: a store
+    // meanwhile keeps the list.
+    symbols_->HoldWorker(true);
+    tree_.QueueFullRefresh();
+    Pump();
+    tree_.SaveSettings(storage_, nullptr);
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=3", "Watch1=counter", "Watch2=?(1+2)", "Watch3=limit"}));
+    EXPECT_EQ(Shown().size(), 4u);
+}
+
+TEST_F(WatchTest, AStoredEntryThatCannotBeReadLeavesTheEntriesAfterItInTheList)
+{
+    {
+        CComPtr<IStorage> watches;
+        ASSERT_EQ(storage_->CreateStorage(CComBSTR("Watches"), STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0,
+                                          &watches),
+                  S_OK);
+        CStorage stored(watches);
+        stored.WriteLong("Number", 3);
+        stored.WriteString("Watch1", "?(9)");
+        stored.WriteBinary("Watch2", "\x01", 1); // no text at all
+        stored.WriteString("Watch3", "counter");
+        watches->Commit(STGC_DEFAULT);
+    }
+    tree_.QueueFullRefresh();
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"?(9)|65", "counter|65", "<new variable>|"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=?(9)", "Watch2=counter"}));
 }
 
 TEST_F(WatchTest, TheMenuOffersWhatTheColumnAndTheItemAllow)
@@ -525,6 +615,42 @@ TEST_F(WatchTest, IQelWatchTakesOnlyTheTreesOwnIdsAndNeverTouchesThePlaceholder)
                                                  "<new variable>|"}));
     tree_.AddWatchSymbol(0);
     EXPECT_EQ(tree_.PendingRequestCount(), 0u);
+}
+
+TEST_F(WatchTest, SymbolsAskedBeforeTheAnswersComeEachGetAnEntryInTheOrderAsked)
+{
+    symbols_->HoldWorker(true);
+    tree_.AddWatchSymbol(7);
+    tree_.AddWatchSymbol(99); // no such symbol
+    tree_.AddWatchSymbol(8);
+    tree_.AddWatchSymbol(7);
+    EXPECT_EQ(g_boxes, (std::vector<std::string>{"Input check: Variable already in Watch window"}));
+    // The rows wait without a text and are no entries to keep yet.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"|", "|", "|", "<new variable>|"}));
+    tree_.SaveSettings(storage_, nullptr);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=0"}));
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "<new variable>|"}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Number=2", "Watch1=counter", "Watch2=limit"}));
+    // Command 71 with 0 drops what is asked; the rows taken for it go.
+    symbols_->HoldWorker(true);
+    tree_.AddWatchSymbol(99);
+    tree_.AddWatchSymbol(0);
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"counter|65", "limit|65", "<new variable>|"}));
+    // The symbol browser's choices, posted one after another, go the same way.
+    tree_.DeleteWatch(7);
+    tree_.DeleteWatch(8);
+    tree_.SetContextItem(tree_.GetPlaceholder());
+    symbols_->HoldWorker(true);
+    for (LONG index : {8, 7})
+        tree_.PostMessage(tree_.WatchMessages().browser, 0, index);
+    Pump();
+    symbols_->HoldWorker(false);
+    Settle();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"limit|65", "counter|65", "<new variable>|"}));
 }
 
 TEST_F(WatchTest, ThePeriodDialogGivesTheSelectedEntriesOneQueueEntryThatTheSettingsKeepAndARefreshBringsBack)

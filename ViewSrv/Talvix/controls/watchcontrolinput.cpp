@@ -39,6 +39,11 @@ LRESULT CWatchControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 OnBrowserChoice(static_cast<LONG>(lParam));
                 return 0;
             }
+            if (message == m_watchMessages.save) {
+                m_bSavePosted = FALSE;
+                SaveWhenAnswered();
+                return 0;
+            }
         } catch (_com_error &) {
             return 0;
         } catch (CException *exception) {

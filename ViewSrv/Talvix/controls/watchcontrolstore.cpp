@@ -10,6 +10,9 @@
 
 #include <afxfiledialog.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const char kWatchFilter[] = "Watch Files (*.wat)|*.wat|All Files (*.*)|*.*||";
@@ -28,6 +31,51 @@ CString EntryName(int n)
     CString name;
     name.Format(Loaded(IDS_WATCH_ENTRY), n);
     return name;
+}
+
+// Many entries added at once: settings unwritten and rows laid out once at the end, for a
+// scope however it is left.
+class BulkAdd {
+public:
+    BulkAdd(DrawnListBaseC &rows, BOOL &loading) : m_rows(rows), m_loading(loading), m_redraw(rows.GetRedraw())
+    {
+        m_loading = TRUE;
+        m_rows.SetRedraw(FALSE);
+    }
+    ~BulkAdd()
+    {
+        m_rows.SetRedraw(m_redraw);
+        m_loading = FALSE;
+    }
+    BulkAdd(const BulkAdd &) = delete;
+    BulkAdd &operator=(const BulkAdd &) = delete;
+
+private:
+    DrawnListBaseC &m_rows;
+    BOOL &m_loading;
+    BOOL m_redraw;
+};
+
+// The highest number n of the values "Watch%d" that the storage holds; 0 for none.
+LONG LastStoredEntry(IStorage *watches)
+{
+    const CString format = Loaded(IDS_WATCH_ENTRY);
+    const CString prefix = format.Left(format.Find("%d"));
+    CComPtr<IEnumSTATSTG> elements;
+    if (watches == nullptr || FAILED(watches->EnumElements(0, nullptr, 0, &elements)) || elements == nullptr)
+        return 0;
+    LONG last = 0;
+    STATSTG element;
+    while (elements->Next(1, &element, nullptr) == S_OK) {
+        CString name(element.pwcsName);
+        CoTaskMemFree(element.pwcsName);
+        CString digits = name.Mid(prefix.GetLength());
+        if (name.Left(prefix.GetLength()) != prefix || digits.IsEmpty() || digits.GetLength() > 9 ||
+            digits.SpanIncluding("0123456789") != digits)
+            continue;
+        last = std::max(last, static_cast<LONG>(std::atol(digits)));
+    }
+    return last;
 }
 
 } // namespace
@@ -77,17 +125,25 @@ void CWatchControl::SaveSettings(IStorage *storage, HTREEITEM leaveOut)
     CComPtr<IStorage> watches;
     CComBSTR name(Loaded(IDS_WATCH_STORAGE));
     const DWORD mode = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-    if (FAILED(storage->OpenStorage(name, nullptr, mode, nullptr, 0, &watches)) &&
-        FAILED(storage->CreateStorage(name, mode | STGM_CREATE, 0, 0, &watches)))
+    const bool opened = SUCCEEDED(storage->OpenStorage(name, nullptr, mode, nullptr, 0, &watches));
+    if (!opened && FAILED(storage->CreateStorage(name, mode | STGM_CREATE, 0, 0, &watches)))
         return;
     CStorage values(watches);
+    // Entries that the window has not read back yet (no program came, its load failed)
+    // are not the window's to write over, nor are their options and periods. Where none
+    // are stored, what the window writes is the list from now on.
+    if (!m_bRestored) {
+        if (opened && values.ReadLong(Loaded(IDS_WATCH_NUMBER), 0) > 0)
+            return;
+        m_bRestored = TRUE;
+    }
     values.WriteLong(Loaded(IDS_WATCH_HEXADECIMAL), m_bHexadecimal ? 1 : 0);
     values.WriteLong(Loaded(IDS_WATCH_ASCII), m_bAscii ? 1 : 0);
     values.WriteLong(Loaded(IDS_WATCH_EXPONENTIAL), m_bExponential ? 1 : 0);
     const CString number = Loaded(IDS_WATCH_NUMBER);
     LONG before = values.ReadLong(number, 0);
     int written = 0;
-    for (HTREEITEM item : Entries()) {
+    for (HTREEITEM item : KeptEntries()) {
         if (item == leaveOut)
             continue;
         if (values.WriteString(EntryName(written + 1), EntryLine(item)) != 0)
@@ -111,6 +167,8 @@ void CWatchControl::SaveSettings(IStorage *storage, HTREEITEM leaveOut)
 void CWatchControl::OnFullRefresh()
 {
     m_bFullRefreshPosted = FALSE;
+    // Until the answer restores them, the stored entries are no longer the window's.
+    m_bRestored = FALSE;
     for (HTREEITEM item : Entries())
         DrawnTreeBaseC::DeleteItem(item);
     m_restored.clear();
@@ -139,31 +197,34 @@ void CWatchControl::Restore()
     IStorage *root = GetViewStorage();
     CComPtr<IStorage> watches;
     CComBSTR name(Loaded(IDS_WATCH_STORAGE));
+    // Read or not there: from now on the window's entries are what the storage keeps.
+    m_bRestored = TRUE;
     if (root == nullptr ||
         FAILED(root->OpenStorage(name, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &watches)))
         return;
     CStorage values(watches);
-    m_bLoading = TRUE;
     m_bHexadecimal = values.ReadLong(Loaded(IDS_WATCH_HEXADECIMAL), 0) != 0;
     m_bAscii = values.ReadLong(Loaded(IDS_WATCH_ASCII), 0) != 0;
     m_bExponential = values.ReadLong(Loaded(IDS_WATCH_EXPONENTIAL), 0) != 0;
-    LONG count = values.ReadLong(Loaded(IDS_WATCH_NUMBER), 0);
-    // The entries stand one after another: the first that is missing ends them, however
-    // large a damaged "Number" may be.
-    for (LONG n = 1; n <= count && m_hNewVariable != nullptr; ++n) {
-        CString text;
-        if (values.ReadString(EntryName(static_cast<int>(n)), "", text, kStoredTextLimit) != 0)
-            break;
-        CheckedWatchText checked;
-        if (!CheckWatchText(text, &checked, nullptr, TRUE))
-            continue;
-        HTREEITEM item = m_hNewVariable;
-        auto periods = std::make_unique<CAnimateQueueHelper>(m_pDbgSrv);
-        if (periods->Load(static_cast<int>(n), values) && periods->GetEntry() != 0)
-            m_restored[item] = std::move(periods);
-        AddEntry(item, checked);
+    // An entry that cannot be read is passed over, and those after it come back; none is
+    // looked for beyond the last value there, however large a damaged "Number" may be.
+    const LONG count = std::min(values.ReadLong(Loaded(IDS_WATCH_NUMBER), 0), LastStoredEntry(watches));
+    {
+        BulkAdd bulk(*this, m_bLoading);
+        for (LONG n = 1; n <= count && m_hNewVariable != nullptr; ++n) {
+            CString text;
+            if (values.ReadString(EntryName(static_cast<int>(n)), "", text, kStoredTextLimit) != 0)
+                continue;
+            CheckedWatchText checked;
+            if (!CheckWatchText(text, &checked, nullptr, TRUE))
+                continue;
+            HTREEITEM item = m_hNewVariable;
+            auto periods = std::make_unique<CAnimateQueueHelper>(m_pDbgSrv);
+            if (periods->Load(static_cast<int>(n), values) && periods->GetEntry() != 0)
+                m_restored[item] = std::move(periods);
+            AddEntry(item, checked);
+        }
     }
-    m_bLoading = FALSE;
     ApplyOptions(GetRootItem());
     Save();
     Invalidate(FALSE);
@@ -186,7 +247,7 @@ void CWatchControl::AdoptRestoredPeriods(HTREEITEM item)
 BOOL CWatchControl::SaveWatchFile(LPCSTR path)
 {
     std::vector<CString> lines;
-    for (HTREEITEM item : Entries())
+    for (HTREEITEM item : KeptEntries())
         lines.push_back(EntryLine(item));
     return WriteWatchFile(path, lines);
 }
@@ -196,13 +257,14 @@ BOOL CWatchControl::LoadWatchFile(LPCSTR path)
     std::vector<CString> texts;
     if (!ReadWatchFile(path, &texts))
         return FALSE;
-    m_bLoading = TRUE;
-    for (const CString &text : texts) {
-        CheckedWatchText checked;
-        if (m_hNewVariable != nullptr && CheckWatchText(text, &checked, nullptr, TRUE))
-            AddEntry(m_hNewVariable, checked);
+    {
+        BulkAdd bulk(*this, m_bLoading);
+        for (const CString &text : texts) {
+            CheckedWatchText checked;
+            if (m_hNewVariable != nullptr && CheckWatchText(text, &checked, nullptr, TRUE))
+                AddEntry(m_hNewVariable, checked);
+        }
     }
-    m_bLoading = FALSE;
     Save();
     return TRUE;
 }

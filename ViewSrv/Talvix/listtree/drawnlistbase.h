@@ -389,6 +389,8 @@ protected:
     void ResetRowHeights();
     // Places the edit over the label of the cell under edit, with its margins.
     void PlaceEdit();
+    // The text of an edit into its cell, as SetItem stores a text without LVIF_DI_SETITEM.
+    void WriteEditedText(int row, int subItem, LPCSTR text);
     // Rows that a derived list keeps in line with a model of its own, put in and taken
     // out (records deleted) at once and without notifications; the focus, drop-highlight
     // and anchor rows and the selection follow as for single rows.

@@ -76,13 +76,20 @@ void DrawnListBaseC::OnEditUpdate()
     CString text;
     m_edit->GetWindowText(text);
     int height = m_items[static_cast<size_t>(m_editRow)]->rowHeight;
-    SetItemText(m_editRow, m_editSubItem, text);
+    WriteEditedText(m_editRow, m_editSubItem, text);
     int measured = MeasureRow(m_editRow);
     if (measured != height) {
         InvalidateAllRowHeights();
         InvalidateRows(m_editRow, GetItemCount() - 1);
     }
     PlaceEdit();
+}
+
+void DrawnListBaseC::WriteEditedText(int row, int subItem, LPCSTR text)
+{
+    // Not stored into a cell whose text the owner gives (a callback): the owner hears of
+    // it instead, and its cell keeps showing what the owner makes of the edit.
+    SetItem(row, subItem, LVIF_TEXT, text, 0, 0, 0, 0);
 }
 
 void DrawnListBaseC::OnEditKillFocus()
@@ -110,8 +117,8 @@ void DrawnListBaseC::EndLabelEdit(BOOL confirmed)
         // The text goes to the record's row as it is now, or nowhere once it is gone.
         row = RowOfRecord(record, row);
         if (row >= 0)
-            SetItemText(row, subItem, confirmed && accepted != 0 ? static_cast<LPCSTR>(text)
-                                                                  : static_cast<LPCSTR>(m_labelBeforeEdit));
+            WriteEditedText(row, subItem, confirmed && accepted != 0 ? static_cast<LPCSTR>(text)
+                                                                      : static_cast<LPCSTR>(m_labelBeforeEdit));
     }
     m_editRecord = nullptr;
     if (m_hWnd != nullptr) {

@@ -8,8 +8,10 @@
 
 class QelCapturedWindow {
 public:
-    explicit QelCapturedWindow(HWND window)
-        : bitmap_(QelCaptureWindow(window, FALSE)), dc_(CreateCompatibleDC(nullptr)), before_(SelectObject(dc_, bitmap_))
+    // With `withChildren`, the child windows over the window as the user sees them.
+    explicit QelCapturedWindow(HWND window, BOOL withChildren = FALSE)
+        : bitmap_(QelCaptureWindow(window, withChildren)), dc_(CreateCompatibleDC(nullptr)),
+          before_(SelectObject(dc_, bitmap_))
     {
     }
     ~QelCapturedWindow()
