@@ -182,6 +182,8 @@ LoadRecords RunLoad(const LoadOptions &options)
         records.lines.push_back("progress\t" + std::to_string(posted.first) + "\t" + std::to_string(posted.second));
     records.lines.push_back("status\t" + std::to_string(outcome.status) + "\t" + Escaped(outcome.errorText));
     records.lines.insert(records.lines.end(), outcome.messageBoxes.begin(), outcome.messageBoxes.end());
+    for (const std::string &warning : session.LeftOutWarnings())
+        records.lines.push_back("warning\t" + Escaped(warning));
     records.loaded = outcome.status == 0;
     if (records.loaded)
         ReportProgramInfo(outcome.programInfo, records);

@@ -174,6 +174,16 @@ std::vector<std::pair<std::string, std::string>> ProgramSession::DatabaseTrace()
     return databases;
 }
 
+std::vector<std::string> ProgramSession::LeftOutWarnings() const
+{
+    std::vector<std::string> warnings;
+    for (const HostTraceLine &line : m_reports->TraceLines()) {
+        if (line.kind == 1 && line.text.find("Debugging information left out: ") != std::string::npos)
+            warnings.push_back(line.text);
+    }
+    return warnings;
+}
+
 std::string ProgramSession::DatabasePath() const
 {
     const auto databases = DatabaseTrace();

@@ -56,6 +56,9 @@ public:
     std::vector<std::pair<std::string, std::string>> DatabaseTrace() const;
     // The path of the last of them; "" for none (a memory image has no database).
     std::string DatabasePath() const;
+    // The warnings by which the server's loads told what they left out of the program's
+    // debugging information, as traced.
+    std::vector<std::string> LeftOutWarnings() const;
     // Lets the server go; the session cannot be started again.
     void End();
 

@@ -39,6 +39,8 @@ eomf/c-near.obj eomf/deplst-mixed.obj eomf/shared-code.obj eomf/truncated-module
 gnu166/full.a166 gnu166/full-swapped.a166 gnu166/full-trailer8.a166 gnu166/model0-code66.a166
 gnu166/model1-codeCA.a166 gnu166/model2-codeCB.a166 gnu166/model4-codeFD.a166
 tasking/modules.out tasking/sections-v3.out tasking/sections-v4.out tasking/shared-code.out
+compilers/codec-Os.elf compilers/codec-O0.elf compilers/codec-versions.elf compilers/codec-versions-zlib.elf
+compilers/big-unit.elf
 "
 
 rm -rf "$dir"

@@ -2,6 +2,7 @@
 
 #include "dwarf2codes.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace {
@@ -32,53 +33,133 @@ CDwarf2EntryReader::UnitStatus CDwarf2EntryReader::FailUnit(UnitStatus status, L
     return status;
 }
 
+namespace {
+
+CDwarf2EntryReader::UnitStatus Refuse(CDwarf2EntryReader::UnitStatus status, CString *diagnostic, LPCSTR format,
+                                      ...) __attribute__((format(printf, 3, 4)));
+
+CDwarf2EntryReader::UnitStatus Refuse(CDwarf2EntryReader::UnitStatus status, CString *diagnostic, LPCSTR format, ...)
+{
+    if (diagnostic != nullptr) {
+        va_list args;
+        va_start(args, format);
+        diagnostic->FormatV(format, args);
+        va_end(args);
+    }
+    return status;
+}
+
+} // namespace
+
+CDwarf2EntryReader::UnitStatus CDwarf2EntryReader::PeekUnit(const Dwarf2Sections &sections, DWORD offset,
+                                                            Dwarf2UnitHeader *unit, CString *diagnostic)
+{
+    *unit = Dwarf2UnitHeader();
+    unit->offset = offset;
+    unit->end = static_cast<DWORD>(sections.infoSize);
+    CDataCursor cursor(sections.info, sections.infoSize, sections.bigEndian);
+    if (!cursor.Seek(offset) || cursor.AtEnd())
+        return Refuse(UNIT_END, diagnostic, "no unit at %#x", offset);
+    unit->length = cursor.ReadU32();
+    if (!cursor)
+        return Refuse(UNIT_MALFORMED, diagnostic, "unit at %#x: its header is cut off", offset);
+    if (unit->length == 0xFFFFFFFF) {
+        // A 64-bit unit: its real length follows in 8 bytes, by which it is stepped over.
+        uint64_t length = cursor.ReadUnsigned(8);
+        if (cursor && length <= cursor.GetRemaining())
+            unit->end = static_cast<DWORD>(cursor.GetOffset() + length);
+        return Refuse(UNIT_SKIPPED, diagnostic, "unit at %#x is a 64-bit unit, not read", offset);
+    }
+    if (unit->length >= 0xFFFFFFF0)
+        return Refuse(UNIT_MALFORMED, diagnostic, "unit at %#x has the reserved length %#x", offset, unit->length);
+    if (unit->length > cursor.GetRemaining())
+        return Refuse(UNIT_MALFORMED, diagnostic, "unit at %#x runs past the end of .debug_info", offset);
+    unit->end = static_cast<DWORD>(cursor.GetOffset() + unit->length);
+    CDataCursor header = cursor.ReadSubCursor(unit->length);
+    unit->version = header.ReadU16();
+    if (header && unit->version != 2 && unit->version != 3)
+        return Refuse(UNIT_SKIPPED, diagnostic, "unit at %#x has version %u, not read", offset, unit->version);
+    unit->abbrevOffset = header.ReadU32();
+    unit->addressSize = header.ReadU8();
+    if (!header)
+        return Refuse(UNIT_MALFORMED, diagnostic, "unit at %#x: its header is cut off", offset);
+    if (unit->addressSize != 2 && unit->addressSize != 4)
+        return Refuse(UNIT_SKIPPED, diagnostic, "unit at %#x has addresses of %u bytes, not read", offset,
+                      unit->addressSize);
+    return UNIT_OK;
+}
+
 CDwarf2EntryReader::UnitStatus CDwarf2EntryReader::BeginUnit(DWORD offset)
 {
-    m_unit = Dwarf2UnitHeader();
-    m_unit.offset = offset;
-    m_unit.end = static_cast<DWORD>(m_sections.infoSize);
     m_strDiagnostic.Empty();
     m_bInEntry = false;
     m_bFirstEntry = true;
     m_bUnitReadable = false;
+    m_bByOrdinal = false;
+    m_nIdentityLimit = 0;
     m_nUnitBase = 0;
-    CDataCursor cursor(m_sections.info, m_sections.infoSize, m_sections.bigEndian);
-    if (!cursor.Seek(offset) || cursor.AtEnd())
-        return FailUnit(UNIT_END, "no unit at %#x", offset);
-    m_unit.length = cursor.ReadU32();
-    if (!cursor)
-        return FailUnit(UNIT_MALFORMED, "unit at %#x: its header is cut off", offset);
-    if (m_unit.length == 0xFFFFFFFF) {
-        // A 64-bit unit: its real length follows in 8 bytes, by which it is stepped over.
-        uint64_t length = cursor.ReadUnsigned(8);
-        if (cursor && length <= cursor.GetRemaining())
-            m_unit.end = static_cast<DWORD>(cursor.GetOffset() + length);
-        return FailUnit(UNIT_SKIPPED, "unit at %#x is a 64-bit unit, not read", offset);
-    }
-    if (m_unit.length >= 0xFFFFFFF0)
-        return FailUnit(UNIT_MALFORMED, "unit at %#x has the reserved length %#x", offset, m_unit.length);
-    if (m_unit.length > cursor.GetRemaining())
-        return FailUnit(UNIT_MALFORMED, "unit at %#x runs past the end of .debug_info", offset);
-    m_unit.end = static_cast<DWORD>(cursor.GetOffset() + m_unit.length);
-    CDataCursor unit = cursor.ReadSubCursor(m_unit.length);
-    m_unit.version = unit.ReadU16();
-    if (unit && m_unit.version != 2 && m_unit.version != 3)
-        return FailUnit(UNIT_SKIPPED, "unit at %#x has version %u, not read", offset, m_unit.version);
-    m_unit.abbrevOffset = unit.ReadU32();
-    m_unit.addressSize = unit.ReadU8();
-    if (!unit)
-        return FailUnit(UNIT_MALFORMED, "unit at %#x: its header is cut off", offset);
-    if (m_unit.addressSize != 2 && m_unit.addressSize != 4)
-        return FailUnit(UNIT_SKIPPED, "unit at %#x has addresses of %u bytes, not read", offset, m_unit.addressSize);
+    const UnitStatus status = PeekUnit(m_sections, offset, &m_unit, &m_strDiagnostic);
+    if (status != UNIT_OK)
+        return FailUnit(status, "%s", static_cast<LPCSTR>(CString(m_strDiagnostic)));
     m_abbreviations = m_abbrevCache.Get(m_unit.abbrevOffset);
     if (!m_abbreviations->IsComplete() && m_abbreviations->GetCount() == 0)
         return FailUnit(UNIT_MALFORMED, "unit at %#x: no abbreviations at %#x of .debug_abbrev", offset,
                         m_unit.abbrevOffset);
-    // Entry offsets are the unit's own: a cursor over the whole unit from its length on.
+    // Entry offsets are the unit's own: a cursor over the whole unit from its length on,
+    // the first entry behind the 11 bytes of the header.
     m_info = CDataCursor(m_sections.info + offset, m_unit.end - offset, m_sections.bigEndian);
-    m_info.Seek(4 + unit.GetOffset());
+    m_info.Seek(11);
     m_bUnitReadable = true;
+    m_nIdentityLimit = m_unit.end - offset;
     return UNIT_OK;
+}
+
+bool CDwarf2EntryReader::NumberEntries(DWORD most)
+{
+    const DWORD size = m_unit.end - m_unit.offset;
+    m_bByOrdinal = size > most + 1;
+    m_nIdentityLimit = size;
+    if (!m_bByOrdinal)
+        return true;
+    if (m_nOrdinalUnit != m_unit.offset) {
+        m_entryOffsets.clear();
+        m_nOrdinalUnit = 0xFFFFFFFF;
+        // A reader of its own, so that this one stays where its caller left it.
+        CDwarf2EntryReader walker(m_sections);
+        walker.SetReadLocationLists(false);
+        if (walker.BeginUnit(m_unit.offset) != UNIT_OK) {
+            m_strDiagnostic = walker.GetDiagnostic();
+            return false;
+        }
+        while (walker.NextEntry() && m_entryOffsets.size() <= most) {
+            if (walker.GetAbbreviationCode() != 0)
+                m_entryOffsets.push_back(walker.GetEntryOffset());
+        }
+        if (!walker.GetDiagnostic().IsEmpty()) {
+            m_strDiagnostic = walker.GetDiagnostic();
+            return false;
+        }
+        if (m_entryOffsets.size() > most) {
+            m_strDiagnostic.Format("unit at %#x has more entries than can be numbered", m_unit.offset);
+            return false;
+        }
+        m_nOrdinalUnit = m_unit.offset;
+    }
+    m_nIdentityLimit = static_cast<DWORD>(m_entryOffsets.size()) + 1;
+    return true;
+}
+
+bool CDwarf2EntryReader::EntryIdentity(DWORD offset, DWORD *identity) const
+{
+    if (!m_bByOrdinal) {
+        *identity = offset;
+        return true;
+    }
+    auto at = std::lower_bound(m_entryOffsets.begin(), m_entryOffsets.end(), offset);
+    if (at == m_entryOffsets.end() || *at != offset)
+        return false;
+    *identity = static_cast<DWORD>(at - m_entryOffsets.begin()) + 1;
+    return true;
 }
 
 bool CDwarf2EntryReader::JumpToEntry(DWORD offset)

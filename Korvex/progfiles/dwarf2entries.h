@@ -108,6 +108,12 @@ public:
 
     explicit CDwarf2EntryReader(const Dwarf2Sections &sections);
 
+    // Reads only the header of the unit at `offset`, without its abbreviations: the status
+    // BeginUnit would give when the abbreviations are sound. `diagnostic` (may be null)
+    // says why a unit is not read.
+    static UnitStatus PeekUnit(const Dwarf2Sections &sections, DWORD offset, Dwarf2UnitHeader *unit,
+                               CString *diagnostic);
+
     // Reads the unit header at `offset` of ".debug_info" and the unit's abbreviations.
     // Whatever the status, GetUnit().end tells where the next unit starts; GetDiagnostic
     // says why a unit is not read.
@@ -146,6 +152,21 @@ public:
     // damaged offset can make every such list run on to the section's end.
     void SetReadLocationLists(bool read) { m_bReadLocationLists = read; }
 
+    // Entry identities: the numbers by which the database names a unit's types and
+    // scopes, at most `most` each. An entry is named by its offset in the unit as long as
+    // every offset of the unit fits; in a larger unit (an amalgamated source, a generated
+    // table) by its ordinal among the unit's entries, null entries not counted, 1 for the
+    // unit's own. Both depend on the file alone, so every pass and every load names an
+    // entry alike. NumberEntries prepares the unit just begun, walking it once when it
+    // is large (a second call for the same unit reuses that walk); false, with the
+    // diagnostic set, when its entries cannot be walked or are more than `most`.
+    bool NumberEntries(DWORD most);
+    // The identity of the entry at unit-relative `offset`; false when no entry of a unit
+    // numbered by ordinals starts there.
+    bool EntryIdentity(DWORD offset, DWORD *identity) const;
+    // Every identity of the unit lies below it: the numbers above are free.
+    DWORD GetIdentityLimit() const { return m_nIdentityLimit; }
+
 private:
     UnitStatus FailUnit(UnitStatus status, LPCSTR format, ...) __attribute__((format(printf, 3, 4)));
     bool ReadValue(DWORD form, int depth);
@@ -171,4 +192,10 @@ private:
     DWORD m_nUnitBase = 0;
     Dwarf2Attribute m_attribute;
     Dwarf2KeptValues m_kept;
+    // The offsets of the entries of the unit at m_nOrdinalUnit, ascending, when its
+    // entries are named by ordinals.
+    std::vector<DWORD> m_entryOffsets;
+    DWORD m_nOrdinalUnit = 0xFFFFFFFF;
+    bool m_bByOrdinal = false;
+    DWORD m_nIdentityLimit = 0;
 };

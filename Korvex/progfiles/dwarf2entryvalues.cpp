@@ -138,6 +138,40 @@ void FillGaps(Dwarf2EntryValues *to, const Dwarf2EntryValues &from, DWORD offset
     to->external = to->external || from.external;
 }
 
+// The entry's offsets as the identities by which the database names entries.
+void NameByIdentities(const CDwarf2EntryReader &reader, Dwarf2EntryValues *values)
+{
+    reader.EntryIdentity(values->offset, &values->offset);
+    if (values->hasType)
+        values->hasType = reader.EntryIdentity(values->type, &values->type);
+    if (values->hasOrigin)
+        values->hasOrigin = reader.EntryIdentity(values->origin, &values->origin);
+}
+
+// Takes what `values` lacks from the entries that `references` lead to, and comes back.
+void FollowReferences(CDwarf2EntryReader &reader, Dwarf2EntryValues *values, References references,
+                      const Dwarf2Qualifiers *qualifiers)
+{
+    const DWORD resume = reader.GetPosition();
+    DWORD visited[MAX_REFERENCE_CHAIN];
+    int chain = 0;
+    while (chain < MAX_REFERENCE_CHAIN && (references.hasOrigin || references.hasDeclaration)) {
+        const bool byDeclaration = !references.hasOrigin;
+        const DWORD target = byDeclaration ? references.declaration : references.origin;
+        bool loop = target == values->offset;
+        for (int i = 0; i < chain; ++i)
+            loop = loop || visited[i] == target;
+        if (loop || !reader.JumpToEntry(target) || !reader.NextEntry() || reader.GetAbbreviationCode() == 0)
+            break;
+        visited[chain++] = target;
+        Dwarf2EntryValues referenced;
+        references = References();
+        ReadAttributes(reader, &referenced, &references);
+        FillGaps(values, referenced, target, byDeclaration, qualifiers);
+    }
+    reader.JumpToEntry(resume);
+}
+
 } // namespace
 
 bool Dwarf2UnitReference(const Dwarf2Attribute &attribute, const Dwarf2UnitHeader &unit, DWORD *offset)
@@ -163,27 +197,11 @@ void ReadDwarf2EntryValues(CDwarf2EntryReader &reader, Dwarf2EntryValues *values
     values->hasChildren = reader.HasChildren();
     References references;
     ReadAttributes(reader, values, &references);
+    values->hasOrigin = references.hasOrigin;
+    values->origin = references.origin;
     // An entry that could not be read whole leaves no place to come back to: the walk
     // ends there, and following its references would start it again further up.
-    if ((!references.hasOrigin && !references.hasDeclaration) || !reader.GetDiagnostic().IsEmpty())
-        return;
-
-    const DWORD resume = reader.GetPosition();
-    DWORD visited[MAX_REFERENCE_CHAIN];
-    int chain = 0;
-    while (chain < MAX_REFERENCE_CHAIN && (references.hasOrigin || references.hasDeclaration)) {
-        const bool byDeclaration = !references.hasOrigin;
-        const DWORD target = byDeclaration ? references.declaration : references.origin;
-        bool loop = target == values->offset;
-        for (int i = 0; i < chain; ++i)
-            loop = loop || visited[i] == target;
-        if (loop || !reader.JumpToEntry(target) || !reader.NextEntry() || reader.GetAbbreviationCode() == 0)
-            break;
-        visited[chain++] = target;
-        Dwarf2EntryValues referenced;
-        references = References();
-        ReadAttributes(reader, &referenced, &references);
-        FillGaps(values, referenced, target, byDeclaration, qualifiers);
-    }
-    reader.JumpToEntry(resume);
+    if ((references.hasOrigin || references.hasDeclaration) && reader.GetDiagnostic().IsEmpty())
+        FollowReferences(reader, values, references, qualifiers);
+    NameByIdentities(reader, values);
 }

@@ -18,8 +18,11 @@
 
 struct Dwarf2EntryValues {
     DWORD tag = 0;
-    DWORD offset = 0; // unit-relative, the entry's identity
+    DWORD offset = 0; // the entry's identity (CDwarf2EntryReader::EntryIdentity)
     bool hasChildren = false;
+    // The abstract origin, for an inlined copy or an out-of-line instance: its identity.
+    bool hasOrigin = false;
+    DWORD origin = 0;
 
     CString name;
     bool hasName = false;
@@ -29,7 +32,7 @@ struct Dwarf2EntryValues {
     DWORD high = 0;
     bool external = false;
     bool hasType = false;
-    DWORD type = 0; // unit-relative
+    DWORD type = 0; // the identity of the type's entry
     bool hasByteSize = false;
     DWORD byteSize = 0;
     bool hasBitOffset = false;
@@ -68,7 +71,8 @@ using Dwarf2Qualifiers = std::unordered_map<DWORD, CString>;
 // Reads the current entry's attributes into `values`; then, when the entry names an
 // abstract origin or completes a declaration, reads the attributes of that entry that `values`
 // lacks, and so on down the chain. `qualifiers`, when given, qualifies a name taken from
-// a declaration. The reader is left where the entry's attributes end.
+// a declaration. The reader is left where the entry's attributes end. Entries are named
+// by their identities; a type reference to where no entry starts is no type.
 void ReadDwarf2EntryValues(CDwarf2EntryReader &reader, Dwarf2EntryValues *values,
                            const Dwarf2Qualifiers *qualifiers = nullptr);
 

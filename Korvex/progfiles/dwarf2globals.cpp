@@ -39,14 +39,14 @@ const size_t READ_AHEAD = 256;
 std::vector<DWORD> UnitOffsets(const Dwarf2Sections &sections)
 {
     std::vector<DWORD> offsets;
-    CDwarf2EntryReader reader(sections);
     DWORD offset = 0;
     while (offset < sections.infoSize) {
-        const CDwarf2EntryReader::UnitStatus status = reader.BeginUnit(offset);
+        Dwarf2UnitHeader unit;
+        const CDwarf2EntryReader::UnitStatus status = CDwarf2EntryReader::PeekUnit(sections, offset, &unit, nullptr);
         if (status == CDwarf2EntryReader::UNIT_END)
             break;
         offsets.push_back(offset);
-        const DWORD next = reader.GetUnit().end;
+        const DWORD next = unit.end;
         if (next <= offset)
             break;
         offset = next;
@@ -251,7 +251,7 @@ int CELFGlobals::ReadDwarf2Globals(HWND progressWindow, DWORD *position)
             }
             queue.Written(index + 1);
             if (!unit->readable)
-                SetNotice("%s", static_cast<LPCSTR>(unit->diagnostic));
+                SetDetail("%s", static_cast<LPCSTR>(unit->diagnostic));
             else if (unit->isCompileUnit)
                 WriteDwarf2Unit(*unit);
             *position = start + (index + 1 < offsets.size() ? offsets[index + 1] : static_cast<DWORD>(sections.infoSize));
@@ -269,7 +269,7 @@ void CELFGlobals::WriteDwarf2Unit(const Dwarf2UnitGlobals &unit)
 {
     const LONG modul = m_moduls.GetRecordCount() + 1;
     if (modul > kMaxPackedModul) {
-        SetNotice("unit at %#x: module %d is beyond what the database can number; the unit is not read", unit.offset,
+        SetDetail("unit at %#x: module %d is beyond what the database can number; the unit is not read", unit.offset,
                   static_cast<int>(modul));
         return;
     }

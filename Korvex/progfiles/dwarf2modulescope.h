@@ -15,8 +15,11 @@
 struct CELFFile::ModuleScope {
     enum Construct { NONE, ARRAY, ENUMERATION, COMPOUND, FUNCTION_TYPE };
 
-    DWORD offset = 0;
+    DWORD offset = 0;       // the entry's identity
     LONG scope = 0;         // packed: the innermost function or block with a block row
+    // The scope that the globals pass gives a static declared here: the innermost
+    // function, inlined copy or block with code (an identity; 0 outside functions).
+    DWORD staticScope = 0;
     LONG functionIndex = 0; // of the innermost function with a Functions row
     std::shared_ptr<const std::vector<Dwarf2LocationListEntry>> frameBase;
     // The blocks of the innermost function so far: an inlined function's blocks are

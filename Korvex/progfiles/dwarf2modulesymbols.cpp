@@ -14,6 +14,7 @@
 
 #include "dwarf2codes.h"
 #include "dwarfcallframes.h"
+#include "dwarflineranges.h"
 #include "dwarf2modulescope.h"
 #include "dwarf2unitglobals.h"
 
@@ -69,6 +70,8 @@ void CELFFile::BeginBlock(const Dwarf2EntryValues &entry, BYTE addressSize, Modu
     if (entry.tag == DW_TAG_subprogram)
         inner->frameBase = std::make_shared<const std::vector<Dwarf2LocationListEntry>>(FrameBaseOf(entry, addressSize));
     LONG blockNumber = 0;
+    if (function || (entry.hasLow && entry.hasHigh && entry.high != 0))
+        inner->staticScope = entry.offset;
     if (function) {
         inner->blockCounter = std::make_shared<LONG>(0);
         // Counted exactly as the globals pass gives Functions rows.
@@ -90,6 +93,29 @@ void CELFFile::BeginBlock(const Dwarf2EntryValues &entry, BYTE addressSize, Modu
     block.Data[3] = 0;
     block.Data[4] = static_cast<LONG>(entry.high - entry.low);
     WriteBlockSymbol(block, m_symbols);
+    if (function && entry.hasOrigin) {
+        block.ScopeIndex = static_cast<LONG>(entry.origin);
+        m_instanceBlocks.push_back(block);
+    }
+}
+
+void CELFFile::NoteStatic(const Dwarf2EntryValues &entry, const ModuleScope &around)
+{
+    // As the globals pass tells a function's static from the other variables.
+    if (around.staticScope != 0 && !entry.external && !entry.name.IsEmpty() && entry.hasLocation &&
+        entry.location.complete && entry.location.lastOperator == DW_OP_addr)
+        m_staticScopes.insert(around.staticScope);
+}
+
+void CELFFile::WriteCopiesOfStaticScopes()
+{
+    // The abstract instance may come after its copies, so this waits for the unit's end.
+    for (UnnamedSymbolRecordTag &block : m_instanceBlocks) {
+        if (m_staticScopes.count(static_cast<DWORD>(block.ScopeIndex)) == 0)
+            continue;
+        block.ScopeIndex = PackIndexChecked(m_nModul, block.ScopeIndex, FALSE);
+        WriteBlockSymbol(block, m_symbols);
+    }
 }
 
 void CELFFile::WriteVariable(const Dwarf2EntryValues &entry, const ModuleScope &around, BOOL parameter)
@@ -213,49 +239,60 @@ void CELFFile::WriteSourceLines(const Dwarf2EntryValues &unit)
     const BOOL pcp = pcpCode.Read == 1;
     BOOL pcpStarted = FALSE;
     std::unordered_map<DWORD, LONG> files;
-    DWORD previousFile = 0;
-    LONG file = -1;
     if (!m_sourceLines.IsOpen())
         m_sourceLines.Open();
-    auto addLine = [&](DWORD line, int section, DWORD address) {
+    // Each line's range is known whole here, where the rows of every file of the unit
+    // are seen together: the lengths are final, and the files need no analysis.
+    auto addLine = [&](LONG file, DWORD line, int section, DWORD address, DWORD length) {
         m_sourceLines.AddNew();
         m_sourceLines.m_SourceLine = static_cast<LONG>(line);
         m_sourceLines.m_SectionIndex = section;
         m_sourceLines.m_SourceFileIndex = file;
         m_sourceLines.m_AddressMode = MODE_ABSOLUTE;
         m_sourceLines.m_AddressValue = static_cast<LONG>(address);
-        m_sourceLines.m_Length = -1;
+        m_sourceLines.m_Length = static_cast<LONG>(length);
         m_sourceLines.Update();
     };
-    for (const DwarfLineRow &row : program.GetRows()) {
-        // The address of an end of sequence is the first behind the code: another
-        // module's, or none.
-        if (row.endSequence)
-            continue;
-        if (row.file != previousFile) {
-            previousFile = row.file;
-            auto known = files.find(row.file);
-            if (known == files.end())
-                known = files.emplace(row.file, FindSourceFile(program.GetFileName(row.file),
-                                                               Dwarf2LineFileDirectory(program, row.file,
-                                                                                       unit.compilationDirectory)))
-                            .first;
-            file = known->second;
-        }
+    for (const DwarfLineRange &range : DwarfLineRanges(program.GetRows())) {
+        auto known = files.find(range.file);
+        if (known == files.end())
+            known = files.emplace(range.file, FindSourceFile(program.GetFileName(range.file),
+                                                             Dwarf2LineFileDirectory(program, range.file,
+                                                                                     unit.compilationDirectory)))
+                        .first;
         // A row of a file the globals pass did not register belongs to no file.
-        if (file < 0 || row.line == 0)
+        const LONG file = known->second;
+        if (file < 0)
             continue;
-        const int section = FindSectionIndex(row.address);
+        const int section = FindSectionIndex(range.address);
         if (section < 0)
             continue;
-        if (pcp && !pcpStarted && row.address == pcpCode.Base + 4) {
-            addLine(row.line, section, pcpCode.Base);
+        if (pcp && !pcpStarted && range.address == pcpCode.Base + 4) {
+            addLine(file, range.line, section, pcpCode.Base, 4);
             pcpStarted = TRUE;
         }
-        if (pcp && row.address == pcpCode.Base)
+        if (pcp && range.address == pcpCode.Base)
             pcpStarted = TRUE;
-        addLine(row.line, section, row.address);
+        addLine(file, range.line, section, range.address, range.length);
+        // A line program cut off before its sequence ends leaves the last range without an
+        // end: the file's analysis gives it the distance to its function's end.
         m_linedSourceFiles.insert(file);
+        if (range.length == kDwarfLengthUnknown)
+            m_unendedSourceFiles.insert(file);
+    }
+}
+
+void CELFFile::MarkAnalysedSourceFiles()
+{
+    // The lines come with their lengths, which a file's analysis, seeing the lines of one
+    // file alone, would make wrong where another file's code cuts a line short.
+    for (LONG file : m_linedSourceFiles) {
+        if (m_unendedSourceFiles.count(file) == 0 &&
+            SeekKey(m_sourceFiles, IDS_DB_SOURCEFILEINDEXKEY, CdbVariant(file)) && !m_sourceFiles.m_Analyzed) {
+            m_sourceFiles.Edit();
+            m_sourceFiles.m_Analyzed = TRUE;
+            m_sourceFiles.Update();
+        }
     }
 }
 

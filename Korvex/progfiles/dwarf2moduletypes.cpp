@@ -1,5 +1,5 @@
-// The types of the DWARF 2 module pass. A type is named by its entry's offset in the
-// unit, packed with the module; a type that has no entry of its own (a bit-field's
+// The types of the DWARF 2 module pass. A type is named by its entry's identity in the
+// unit (CDwarf2EntryReader::EntryIdentity), packed with the module; a type that has no entry of its own (a bit-field's
 // storage, the base type behind a name the base-type table does not know) takes a
 // synthetic number, counted down from the top of the packed range.
 #include "elffile.h"

@@ -151,7 +151,7 @@ struct Database {
     std::vector<std::pair<LONG, int>> functionSections, lineSections; // address, section
     std::vector<SymbolRow> symbols;
     std::map<LONG, TypeRow> types;
-    std::vector<std::string> lines; // "file line address"
+    std::vector<std::string> lines; // "file line address length"
     std::map<LONG, std::string> moduls;
     std::vector<std::pair<std::string, std::string>> sourceFiles; // by index - 1: name, path
     struct Section {
@@ -243,10 +243,9 @@ protected:
         for (lines.Open(); !lines.IsEOF(); lines.MoveNext()) {
             const auto file = byIndex.find(lines.m_SourceFileIndex);
             rows.lines.push_back(Row({file == byIndex.end() ? "?" : file->second.first, N(lines.m_SourceLine),
-                                      Hex(DWORD(lines.m_AddressValue))}));
+                                      Hex(DWORD(lines.m_AddressValue)), N(lines.m_Length)}));
             rows.lineSections.emplace_back(lines.m_AddressValue, lines.m_SectionIndex);
             EXPECT_EQ(lines.m_AddressMode, 1);
-            EXPECT_EQ(lines.m_Length, -1);
         }
         CDBSections sections(database.GetDatabase());
         for (sections.Open(); !sections.IsEOF(); sections.MoveNext())
@@ -378,7 +377,6 @@ struct Expected {
     std::vector<std::string> symbols;      // of the modules (ModulIndex >= 1)
     std::vector<std::string> inlineLabels; // SymbolID 14 rows of inlined functions
     std::vector<std::string> types;
-    std::vector<std::string> lines;
 };
 
 // Works out the rows of one program from readelf's dumps, unit by unit, as the globals
@@ -397,10 +395,6 @@ public:
             Globals();
             Module();
         }
-        for (const LineTable &table : m_oracle.lines)
-            for (const LineRow &row : table.rows)
-                if (row.line >= 0)
-                    m_expected.lines.push_back(Row({row.file, N(row.line), Hex(row.address)}));
         return m_expected;
     }
 
@@ -1350,26 +1344,53 @@ TEST_F(Dwarf2OracleTest, TypesAreTheEntriesTypesWithTheirSizesMembersBitFieldsDi
     }
 }
 
-TEST_F(Dwarf2OracleTest, SourceLinesAreEveryDecodedLineRowButTheEndsOfSequences)
+// Every row of SourceLines is a row of the line table: a line with the range of code that
+// gdb gives its address (one such row an address), or a statement of a line whose code
+// another line at the address names (length 0). Every statement row of the table has one.
+TEST_F(Dwarf2OracleTest, SourceLinesAreTheStatementRowsWithTheRangesGdbGives)
 {
     for (const char *program : kPrograms) {
         SCOPED_TRACE(program);
         const Database database = Load(program);
         const Oracle &oracle = OracleOf(program);
-        const Expected expected = Model(oracle, database).Build();
-        ASSERT_FALSE(expected.lines.empty());
-        EXPECT_EQ(Differences(expected.lines, database.lines), "");
-
-        // The row gdb reports for a function's first line and for each line address.
+        std::set<std::string> decoded, statements;
+        for (const LineTable &table : oracle.lines) {
+            for (const LineRow &row : table.rows) {
+                if (row.line < 0)
+                    continue;
+                decoded.insert(Row({row.file, N(row.line), Hex(row.address)}));
+                if (row.statement)
+                    statements.insert(Row({row.file, N(row.line), Hex(row.address)}));
+            }
+        }
+        ASSERT_FALSE(statements.empty());
         std::vector<std::string> mismatches;
+        std::set<std::string> written;
+        std::map<std::string, std::string> ranges; // address: the row with code there
+        for (const std::string &line : database.lines) {
+            const std::string place = line.substr(0, line.rfind(' '));
+            const std::string address = place.substr(place.rfind(' ') + 1);
+            written.insert(place);
+            if (decoded.count(place) == 0)
+                mismatches.push_back("not in the table: " + line);
+            if (line.substr(line.rfind(' ') + 1) != "0" && !ranges.emplace(address, line).second)
+                mismatches.push_back("two lines with code at " + address + ": " + ranges[address] + ", " + line);
+        }
+        for (const std::string &statement : statements)
+            if (written.count(statement) == 0)
+                mismatches.push_back("statement without a row: " + statement);
+        EXPECT_EQ(FirstOf(mismatches), "");
+
+        // Each range gdb gives a line, for a function, a line or an address.
+        mismatches.clear();
         OutsideSections(database, database.lineSections, &mismatches);
-        const std::regex line("Line (\\d+) of \"([^\"]+)\" starts at address (0x[0-9a-f]+) ");
         for (const auto &answer : oracle.gdb) {
-            std::smatch m;
+            GdbLineRange range;
             if (!StartsWith(answer.first, "info line ") || answer.second.empty() ||
-                !std::regex_search(answer.second[0], m, line))
+                !ParseGdbLine(answer.second[0], &range) || range.end == range.start)
                 continue;
-            const std::string row = Row({m[2].str().substr(m[2].str().find_last_of('/') + 1), m[1].str(), m[3].str()});
+            const std::string row =
+                Row({range.file, N(range.line), Hex(range.start), N(static_cast<long>(range.end - range.start))});
             if (std::find(database.lines.begin(), database.lines.end(), row) == database.lines.end())
                 mismatches.push_back(answer.first + ": " + answer.second[0]);
         }

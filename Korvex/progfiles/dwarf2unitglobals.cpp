@@ -137,10 +137,9 @@ void ReadDwarf2UnitGlobals(CDwarf2EntryReader &reader, DWORD offset, const BYTE 
         unit->diagnostic = reader.GetDiagnostic();
         return;
     }
-    // Entries beyond this offset could not be numbered in the database.
-    if (reader.GetUnit().end - offset > static_cast<DWORD>(kMaxPackedNumber) + 1) {
+    if (!reader.NumberEntries(static_cast<DWORD>(kMaxPackedNumber))) {
         unit->readable = false;
-        unit->diagnostic.Format("unit at %#x is larger than its entries can be numbered; the unit is not read", offset);
+        unit->diagnostic = reader.GetDiagnostic() + "; the unit is not read";
         return;
     }
     Dwarf2Qualifiers qualifiers;
@@ -182,7 +181,7 @@ void ReadDwarf2UnitGlobals(CDwarf2EntryReader &reader, DWORD offset, const BYTE 
             Dwarf2EntryValues entry;
             ReadDwarf2EntryValues(reader, &entry);
             if (entry.hasLow && entry.hasHigh && entry.high != 0)
-                inner.scope = entryOffset;
+                inner.scope = entry.offset;
         } else if (tag == DW_TAG_variable) {
             Dwarf2EntryValues entry;
             ReadDwarf2EntryValues(reader, &entry, &qualifiers);

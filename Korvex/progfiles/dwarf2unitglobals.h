@@ -5,7 +5,7 @@
 // Units are independent of each other, so several threads read them at once while the
 // pass writes the rows of those read before (dwarf2globals.cpp). Everything that the
 // database numbers (the module, the functions) is left to the writer; entries are named
-// by their offsets in the unit.
+// by their identities (CDwarf2EntryReader::EntryIdentity), as the module pass names them.
 #pragma once
 
 #include <afx.h>
@@ -43,7 +43,7 @@ struct Dwarf2UnitGlobals {
     struct Variable {
         CString name;
         LONG symbolId = 0;        // 3 function static, 4 module static, 5 global
-        LONG type = -1;           // an entry offset, -1 for none
+        LONG type = -1;           // an entry's identity, -1 for none
         LONG mode = 1;
         DWORD address = 0;
         LONG extra = 0;
@@ -58,8 +58,8 @@ struct Dwarf2UnitGlobals {
     };
 
     DWORD offset = 0;
-    // False when the unit cannot be read whole (a damaged entry, numbers beyond what the
-    // database packs): the diagnostic says why, and the unit gives no rows. A unit of a
+    // False when the unit cannot be read whole (a damaged entry, more entries than the
+    // database can number): the diagnostic says why, and the unit gives no rows. A unit of a
     // kind the pass does not read is readable and has no compile unit.
     bool readable = true;
     CString diagnostic;

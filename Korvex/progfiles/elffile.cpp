@@ -41,8 +41,9 @@ int CELFFile::ReadDwarf2Module(LONG modul)
     try {
         BeginModule(modul);
         CDwarf2EntryReader reader(GetDwarf2Sections());
-        if (reader.BeginUnit(offset) == CDwarf2EntryReader::UNIT_OK && ReadDwarf2ModuleUnit(reader, modul)) {
-            ClearAnalyzedSourceFiles();
+        if (reader.BeginUnit(offset) == CDwarf2EntryReader::UNIT_OK &&
+            reader.NumberEntries(static_cast<DWORD>(kMaxPackedNumber)) && ReadDwarf2ModuleUnit(reader, modul)) {
+            MarkAnalysedSourceFiles();
             if (SeekKey(m_moduls, IDS_DB_MODULINDEXKEY, key)) {
                 m_moduls.Edit();
                 m_moduls.m_Analyzed = TRUE;
@@ -74,7 +75,10 @@ void CELFFile::BeginModule(LONG modul)
     m_baseEncodings.clear();
     m_signedEnumerations.clear();
     m_typeAliases.clear();
+    m_staticScopes.clear();
+    m_instanceBlocks.clear();
     m_linedSourceFiles.clear();
+    m_unendedSourceFiles.clear();
     // A module pass writes in a savepoint that a failure rolls back, so a module not yet
     // analysed has none of its Symbols and Types rows: there is nothing of an earlier
     // attempt to delete (and the delete, by a column without an index, would scan both
@@ -106,10 +110,9 @@ LONG CELFFile::FirstFunctionOf(LONG modul)
 
 BOOL CELFFile::ReadDwarf2ModuleUnit(CDwarf2EntryReader &reader, LONG modul)
 {
-    const DWORD unitSize = reader.GetUnit().end - reader.GetUnit().offset;
     // Synthetic type numbers count down from the top and must not meet the numbers of
     // the unit's own entries.
-    m_nLowestSynthetic = static_cast<LONG>(unitSize);
+    m_nLowestSynthetic = static_cast<LONG>(reader.GetIdentityLimit());
 
     // Signedness of bit-fields is looked up through typedefs and qualifiers, and gcc
     // writes base types after the structures that use them, so the unit's base types,
@@ -139,6 +142,7 @@ BOOL CELFFile::ReadDwarf2ModuleUnit(CDwarf2EntryReader &reader, LONG modul)
     if (!reader.GetDiagnostic().IsEmpty())
         return FALSE;
     reader.BeginUnit(reader.GetUnit().offset);
+    reader.NumberEntries(static_cast<DWORD>(kMaxPackedNumber));
 
     BaseTypeRecordTag voidType;
     voidType.Modul = modul;
@@ -164,8 +168,9 @@ BOOL CELFFile::ReadDwarf2ModuleUnit(CDwarf2EntryReader &reader, LONG modul)
         const bool children = reader.HasChildren();
         ModuleScope &around = scopes.empty() ? outermost : scopes.back();
         ModuleScope inner;
-        inner.offset = reader.GetEntryOffset();
+        reader.EntryIdentity(reader.GetEntryOffset(), &inner.offset);
         inner.scope = around.scope;
+        inner.staticScope = around.staticScope;
         inner.functionIndex = around.functionIndex;
         inner.frameBase = around.frameBase;
         inner.blockCounter = around.blockCounter;
@@ -182,6 +187,7 @@ BOOL CELFFile::ReadDwarf2ModuleUnit(CDwarf2EntryReader &reader, LONG modul)
         CloseScope(scopes.back());
         scopes.pop_back();
     }
+    WriteCopiesOfStaticScopes();
     return TRUE;
 }
 
@@ -300,6 +306,7 @@ void CELFFile::HandleEntry(CDwarf2EntryReader &reader, ModuleScope &around, Modu
         }
         break;
     case DW_TAG_variable:
+        NoteStatic(entry, around);
         WriteVariable(entry, around, FALSE);
         break;
     case DW_TAG_label:

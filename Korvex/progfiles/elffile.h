@@ -57,11 +57,17 @@ private:
 
     // Code and data.
     void BeginBlock(const Dwarf2EntryValues &entry, BYTE addressSize, ModuleScope *inner);
+    // The statics of an inline function stand in its abstract instance, which has no
+    // code: each copy of it (and each instance out of line) gets a second block row, of
+    // the abstract instance's scope, so that they are seen in the copy's code.
+    void NoteStatic(const Dwarf2EntryValues &entry, const ModuleScope &around);
+    void WriteCopiesOfStaticScopes();
     std::vector<Dwarf2LocationListEntry> FrameBaseOf(const Dwarf2EntryValues &entry, BYTE addressSize);
     void WriteVariable(const Dwarf2EntryValues &entry, const ModuleScope &around, BOOL parameter);
     BOOL PlaceVariable(const Dwarf2EntryValues &entry, const ModuleScope &around, LONG *triple);
     void WriteLifetime(LONG list, DWORD begin, LONG mode, LONG value, LONG extra);
     void WriteSourceLines(const Dwarf2EntryValues &unit);
+    void MarkAnalysedSourceFiles();
     void ClearAnalyzedSourceFiles();
 
     // The DWARF 1.1 module pass (dwarf1module.cpp, dwarf1moduletypes.cpp).
@@ -93,6 +99,9 @@ private:
     std::unordered_map<DWORD, DWORD> m_baseEncodings; // base type entry -> encoding
     std::unordered_set<DWORD> m_signedEnumerations;   // enumerations with a negative value
     std::unordered_map<DWORD, DWORD> m_typeAliases;   // typedef, const, volatile -> type
+    std::unordered_set<DWORD> m_staticScopes;          // scopes that hold statics
+    std::vector<UnnamedSymbolRecordTag> m_instanceBlocks; // of copies: the origin's scope
     std::set<LONG> m_linedSourceFiles;
+    std::set<LONG> m_unendedSourceFiles; // with a line whose range has no known end
     std::unordered_map<LONG, LONG> m_firstFunctions; // module -> its first FunctionIndex
 };

@@ -208,16 +208,17 @@ TEST_F(ElfFileTest, EveryKindOfEntryGivesItsRows)
                   Join({N(P(2, 0)), "2", "0", "void", "0", "0", "0", "0"}),
                   Join({N(P(3, 0)), "3", "0", "void", "0", "0", "0", "0"})}));
 
-    // The end of sequence at 0x1020 gives no row.
+    // Each line's range runs to the next row; the end of sequence at 0x1020 ends the last
+    // and gives no row of its own.
     EXPECT_EQ(Rows<CDBSourceLines>(m_database,
                                    [](CDBSourceLines &l) {
                                        return Join({N(l.m_SourceLine), N(l.m_AddressValue), N(l.m_SectionIndex),
                                                     N(l.m_SourceFileIndex), N(l.m_Length)});
                                    }),
-              (std::vector<std::string>{"3\t4096\t0\t1\t-1", "4\t4104\t0\t1\t-1", "5\t4112\t0\t1\t-1"}));
+              (std::vector<std::string>{"3\t4096\t0\t1\t8", "4\t4104\t0\t1\t8", "5\t4112\t0\t1\t16"}));
 }
 
-TEST_F(ElfFileTest, AModuleIsReadOnceAndAloneAndItsFilesAreAnalysedAnew)
+TEST_F(ElfFileTest, AModuleIsReadOnceAndAloneAndItsLinesComeWithTheirLengths)
 {
     CELFFile reader(m_database, 1, m_host);
     ASSERT_TRUE(Load(reader, ElfSamplePath("arm7-mixed.elf")));
@@ -229,15 +230,7 @@ TEST_F(ElfFileTest, AModuleIsReadOnceAndAloneAndItsFilesAreAnalysedAnew)
               globals.end());
     EXPECT_EQ(ModulRows(m_database), (std::vector<std::string>{"1\tstartup.s\t0\t0", "2\tmain.c\t38\t0",
                                                                "3\tthumb.c\t628\t0"}));
-    // A file whose lines a query has analysed gets more lines from the module.
-    {
-        CDBSourceFiles files(m_database.GetDatabase());
-        for (files.Open(); !files.IsEOF(); files.MoveNext()) {
-            files.Edit();
-            files.m_Analyzed = TRUE;
-            files.Update();
-        }
-    }
+    // The module's lines come with their lengths: its files need no analysis.
 
     ASSERT_EQ(reader.ReadModules(3, 0), 1);
     const std::vector<std::string> symbols = ModuleSymbolRows(m_database), types = TypeRows(m_database);
@@ -245,9 +238,13 @@ TEST_F(ElfFileTest, AModuleIsReadOnceAndAloneAndItsFilesAreAnalysedAnew)
     EXPECT_EQ(ModulRows(m_database), (std::vector<std::string>{"1\tstartup.s\t0\t0", "2\tmain.c\t38\t0",
                                                                "3\tthumb.c\t628\t1"}));
     EXPECT_EQ(Rows<CDBSourceFiles>(m_database, [](CDBSourceFiles &f) { return std::string(f.m_Name) + N(f.m_Analyzed); }),
-              (std::vector<std::string>{"startup.s1", "main.c1", "thumb.c0"}));
+              (std::vector<std::string>{"startup.s0", "main.c0", "thumb.c1"}));
+    const std::vector<std::string> lengths =
+        Rows<CDBSourceLines>(m_database, [](CDBSourceLines &l) { return N(l.m_Length); });
+    EXPECT_FALSE(lengths.empty());
+    EXPECT_EQ(std::count(lengths.begin(), lengths.end(), "-1"), 0);
 
-    const size_t lines = Rows<CDBSourceLines>(m_database, [](CDBSourceLines &) { return std::string(); }).size();
+    const size_t lines = lengths.size();
     EXPECT_EQ(reader.ReadModules(3, 0), 1);
     EXPECT_EQ(ModuleSymbolRows(m_database), symbols) << "read twice";
     EXPECT_EQ(TypeRows(m_database), types);

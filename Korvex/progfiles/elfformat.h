@@ -37,6 +37,7 @@ enum : DWORD {
     SHF_WRITE = 1,
     SHF_ALLOC = 2,
     SHF_EXECINSTR = 4,
+    SHF_COMPRESSED = 0x800, // the contents are a compression header and a zlib stream
 };
 
 // Reserved section indexes of a symbol.

@@ -4,6 +4,7 @@
 #include <stringtext.h>
 #include <symdbstrings.h>
 
+#include "debuginfoleftout.h"
 #include "progfilepaths.h"
 #include "progfilestrings.h"
 #include "symbolcodes.h"
@@ -107,10 +108,29 @@ int CELFGlobals::ReadGlobals(HWND progressWindow)
         if (result == 1)
             MarkAnalyzed();
     }
+    WarnOfLeftOut();
     if (position != total)
         PostProgressPosition(progressWindow, total);
     ReleaseDebugServer();
     return result;
+}
+
+void CELFGlobals::WarnOfLeftOut()
+{
+    // Every load tells it, also one that finds the database built: what is missing
+    // stays missing.
+    const BOOL dwarf2 = HasDwarf2Only();
+    const Dwarf2Sections sections = GetDwarf2Sections();
+    DWORD modules = 0;
+    if (dwarf2) {
+        CDBModuls moduls(m_database.GetDatabase());
+        moduls.Open();
+        modules = static_cast<DWORD>(moduls.GetRecordCount());
+    }
+    const CString warning =
+        DescribeDebugInformationLeftOut(dwarf2 ? &sections : nullptr, modules, GetCompressedDebugSections());
+    if (!warning.IsEmpty())
+        SetNotice("%s", static_cast<LPCSTR>(warning));
 }
 
 void CELFGlobals::MarkAnalyzed()

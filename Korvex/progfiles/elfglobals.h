@@ -61,7 +61,8 @@ public:
     // The globals pass of DWARF 2 debugging information: a Moduls row per unit, its
     // source files and relations, Functions rows and the variables at fixed addresses.
     // `position` is the progress position, advanced by the units' sizes. A unit that
-    // cannot be read whole leaves no rows and is named in a notice; the pass goes on.
+    // cannot be read whole leaves no rows and is named in an information trace; the pass
+    // goes on, and the load's warning counts it.
     int ReadDwarf2Globals(HWND progressWindow, DWORD *position);
 
     // The globals pass of DWARF 1.1 debugging information (".debug"): a Moduls row per
@@ -78,6 +79,9 @@ public:
 protected:
     CQelDatabase &GetDatabase() const { return m_database; }
     Dwarf2Sections GetDwarf2Sections() const;
+    // Traces one warning when the load leaves debugging information out (units the
+    // reader does not read, compressed sections).
+    void WarnOfLeftOut();
     // Whether the file has DWARF 2 debugging information, and no DWARF 1 besides.
     BOOL HasDwarf2Only() const;
     // Whether the file has DWARF 1.1 debugging information, which is read whatever else

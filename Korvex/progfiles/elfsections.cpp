@@ -145,6 +145,7 @@ int CELFSections::ScanSections()
         CElfDumper(*this, m_image).DumpFile();
     for (int &index : m_debugSections)
         index = -1;
+    m_compressedSections.clear();
     m_codeModeMarks.clear();
     m_armCodeCuts.clear();
     m_thumbCodeCuts.clear();
@@ -168,10 +169,15 @@ int CELFSections::ScanSections()
             continue;
         }
         for (const auto &debug : debugSectionNames) {
-            if (strcmp(name, debug.name) == 0) {
+            if (strcmp(name, debug.name) != 0)
+                continue;
+            // Compressed contents read as DWARF would be garbage: the section is left out,
+            // and the load says so.
+            if ((section.sh_flags & SHF_COMPRESSED) != 0)
+                m_compressedSections.push_back(name);
+            else
                 m_debugSections[debug.entry] = static_cast<int>(n);
-                break;
-            }
+            break;
         }
     }
 

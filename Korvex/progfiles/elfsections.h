@@ -95,6 +95,9 @@ public:
     // has none; and its contents (null, size 0, when it has none or they are empty).
     int GetDebugSection(int which) const;
     const BYTE *GetDebugSectionData(int which, DWORD *size) const;
+    // The debug sections found compressed (SHF_COMPRESSED), by name: they are not
+    // inflated, and count as missing.
+    const std::vector<CString> &GetCompressedDebugSections() const { return m_compressedSections; }
 
     // EM_ARM or EM_TRICORE (every other machine), and the EI_DATA byte, from recognition.
     int GetMachine() const { return m_nMachine; }
@@ -166,6 +169,7 @@ private:
     std::vector<DWORD> m_armCodeCuts;
     std::vector<DWORD> m_thumbCodeCuts;
     std::vector<SectionTag> m_sectionRecords;
+    std::vector<CString> m_compressedSections;
     int m_nMachine = EM_TRICORE;
     int m_nEncoding = 0;
     int m_debugSections[ELF_DEBUG_SECTION_COUNT];

@@ -10,6 +10,14 @@ const QEL_VALUE_NAME g_eomfRecordTypeNames[] = {
     {0, nullptr},
 };
 
+BOOL IsEomfRecordType(BYTE type)
+{
+    for (const QEL_VALUE_NAME *row = g_eomfRecordTypeNames; row->name != nullptr; ++row)
+        if (row->value == type)
+            return TRUE;
+    return FALSE;
+}
+
 const QEL_VALUE_NAME g_eomfDependencyKindNames[] = {
     {0, "Output file"},       {1, "Input file"},          {2, "Include file"}, {3, "Command file"},
     {4, "Object input file"}, {0xFF, "Command line"},     {0, nullptr},

@@ -5,6 +5,8 @@
 #include "valuenames.h"
 
 extern const QEL_VALUE_NAME g_eomfRecordTypeNames[];
+// Whether `type` is a record type that the table above names.
+BOOL IsEomfRecordType(BYTE type);
 extern const QEL_VALUE_NAME g_eomfDependencyKindNames[];
 extern const QEL_VALUE_NAME g_eomfCommentClassNames[];
 extern const QEL_VALUE_NAME g_eomfTypeDescriptorNames[];

@@ -75,8 +75,19 @@ int CEOMFSections::FirstPass(HWND progressWindow)
         }
     }
     // A file cut inside a module, or before the end of its first, would load in part as
-    // if whole, whether the cut falls inside a record or between two. Bytes after the
-    // last module that make no record are padding.
+    // if whole, whether the cut falls inside a record or between two; so would one cut
+    // inside the header of the module after the last whole one: bytes after the last
+    // module that begin a record of a known type, its length given, are that record cut
+    // off. Other bytes there, too few for a record's header or of no record type, are
+    // padding.
+    if (!inModule && sawModend && result == CEomfCursor::TRUNCATED &&
+        GetViewSize() - cursor.GetOffset() >= 3 && IsEomfRecordType(GetView()[cursor.GetOffset()])) {
+        const BYTE type = GetView()[cursor.GetOffset()];
+        SetFailure(QEL_LOAD_READER_FAILED,
+                   "The EOMF file is truncated at offset %u: the %s record there ends beyond the file.",
+                   cursor.GetOffset(), static_cast<LPCSTR>(ValueName(g_eomfRecordTypeNames, type)));
+        return 0;
+    }
     if (inModule || !sawModend) {
         if (result == CEomfCursor::TRUNCATED)
             SetFailure(QEL_LOAD_READER_FAILED,

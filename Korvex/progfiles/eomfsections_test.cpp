@@ -176,6 +176,27 @@ TEST_F(EomfSectionsTest, TheWalkEndsExactlyAtTheLastByteOfTheFile)
     EXPECT_EQ(cut.ReadSections(nullptr), 0);
     EXPECT_EQ(cut.GetFailureStatus(), 7);
     EXPECT_NE(cut.GetFailureText().Find("truncated at offset 701"), -1) << static_cast<LPCSTR>(cut.GetFailureText());
+
+    // Cut inside the THEADR of a module after the last whole one: once the record's header
+    // is there, with a type that names a record, the file is refused as cut; one or two
+    // bytes are too few to tell from padding.
+    const std::vector<BYTE> hand = EomfHandProgram();
+    const std::vector<BYTE> header(hand.begin() + kEomfStartTheadr, hand.begin() + kEomfStartStart);
+    for (size_t kept = 1; kept < header.size(); ++kept) {
+        SCOPED_TRACE(kept);
+        program.assign(hand.begin(), hand.begin() + kEomfPadding);
+        program.insert(program.end(), header.begin(), header.begin() + static_cast<long>(kept));
+        CEOMFSections next(1, nullptr);
+        ASSERT_TRUE(next.Open(Write("next.obj", program).c_str(), nullptr));
+        if (kept < 3) {
+            EXPECT_EQ(next.ReadSections(nullptr), 1);
+            continue;
+        }
+        EXPECT_EQ(next.ReadSections(nullptr), 0);
+        EXPECT_EQ(next.GetFailureStatus(), 7);
+        EXPECT_NE(next.GetFailureText().Find("truncated at offset 705: the THEADR record"), -1)
+            << static_cast<LPCSTR>(next.GetFailureText());
+    }
 }
 
 TEST_F(EomfSectionsTest, TheSectionSearchHoldsRangesWithoutWrappingAtTheTopOfTheAddressSpace)

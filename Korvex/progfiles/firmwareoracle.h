@@ -242,6 +242,7 @@ struct LineRow {
     std::string file;
     long line = 0;
     unsigned address = 0;
+    bool statement = false; // the "Stmt" column's x
 };
 
 struct LineTable {
@@ -253,9 +254,13 @@ inline std::vector<LineTable> ReadDecodedLines(const std::string &path)
 {
     std::vector<LineTable> tables;
     for (const std::string &line : ReadLines(path)) {
-        if (StartsWith(line, "CU: ")) {
+        // "CU: board.c:", or "codec.c:" for a unit whose line table names no directory
+        // ("./codec_tables.c:[++]" is a change of file inside a unit).
+        const bool plain = !line.empty() && line.back() == ':' && line[0] != '.' &&
+                           line.find(' ') == std::string::npos;
+        if (StartsWith(line, "CU: ") || plain) {
             tables.emplace_back();
-            tables.back().unit = line.substr(4, line.size() - 5);
+            tables.back().unit = line.substr(plain ? 0 : 4, line.size() - (plain ? 1 : 5));
             continue;
         }
         std::istringstream fields(line);
@@ -266,6 +271,9 @@ inline std::vector<LineTable> ReadDecodedLines(const std::string &path)
         row.file = file;
         row.line = number == "-" ? -1 : Number(number);
         row.address = static_cast<unsigned>(std::strtoul(address.c_str(), nullptr, 16));
+        // The view, when there is one, then the mark of a statement.
+        for (std::string more; fields >> more;)
+            row.statement = more == "x";
         tables.back().rows.push_back(row);
     }
     return tables;

@@ -484,13 +484,26 @@ void CQelTargetFile::SetFailureV(int status, LPCSTR format, va_list args)
 
 void CQelTargetFile::SetNotice(LPCSTR format, ...)
 {
-    CString notice;
     va_list args;
     va_start(args, format);
-    notice.FormatV(format, args);
+    NoteV(CQelDiagHelper::KindWarning, format, args);
     va_end(args);
+}
+
+void CQelTargetFile::SetDetail(LPCSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    NoteV(CQelDiagHelper::KindInformation, format, args);
+    va_end(args);
+}
+
+void CQelTargetFile::NoteV(LONG kind, LPCSTR format, va_list args)
+{
+    CString notice;
+    notice.FormatV(format, args);
     DumpPrintf("%s\n", static_cast<LPCSTR>(notice));
-    Trace(CQelDiagHelper::KindWarning, notice);
+    Trace(kind, notice);
 }
 
 void CQelTargetFile::Trace(LONG kind, const CString &text)

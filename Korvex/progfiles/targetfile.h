@@ -175,6 +175,8 @@ protected:
     // Writes a notice that does not stop the load to the dump and traces it to the host
     // as a warning.
     void SetNotice(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
+    // The same as information: a detail of what a warning sums up.
+    void SetDetail(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
     // The steps of a download. The pattern taken out of the reader, sorted by mode, third
     // word and value; FALSE, with the failure set, when a range runs past the end of the
     // 32-bit address space. The blocks of the sorted ranges, by the rule of
@@ -204,6 +206,7 @@ private:
     // Writes out and closes the dump, keeping why it could not be written.
     void CloseDump();
     void SetFailureV(int status, LPCSTR format, va_list args) __attribute__((format(printf, 3, 0)));
+    void NoteV(LONG kind, LPCSTR format, va_list args) __attribute__((format(printf, 3, 0)));
     // Traces `text` to the host, after the program's path when it is known.
     void Trace(LONG kind, const CString &text);
     void PostProgress(HWND window, WPARAM what, DWORD value);

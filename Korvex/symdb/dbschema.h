@@ -17,7 +17,7 @@ const LONG kSymbolDatabaseVersion = 214;
 // (host/qelhostrows_test.sh keeps the rows of the test programs with the readers' number
 // and will not take other rows under the same one).
 const LONG kSymbolDatabaseSchema = 5;
-const LONG kSymbolDatabaseReaders = 1;
+const LONG kSymbolDatabaseReaders = 2;
 // The schema mark of a database built for a load that has not yet made the indexes
 // that only the stored queries use.
 const LONG kSymbolDatabaseSchemaUnfinished = 0;

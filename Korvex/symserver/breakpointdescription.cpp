@@ -7,6 +7,7 @@
 #include "queryrows.h"
 #include "sourcefileanalysis.h"
 
+#include <nameencoding.h>
 #include <stringtext.h>
 #include <symdbstrings.h>
 
@@ -273,6 +274,24 @@ BOOL DescribeLine(CSymbolEngine &engine, LONG mode, LONG queryMode, DWORD value,
     return TRUE;
 }
 
+// Whether the label's name stands once in its module: the way back finds a label by
+// its module's name and its own, and would find another label of a name that stands
+// twice (`goto fail;` in two functions, a label of an inlined function in each copy).
+BOOL IsLabelUnique(CSymbolEngine &engine, const CString &modul, const CString &label)
+{
+    CString encoded;
+    EncodeNameString(label, encoded);
+    CStoredQuery query(engine, IDS_Q_LABELBYNAMES);
+    query.Set("_ModulName", CdbVariant(static_cast<LPCSTR>(modul)));
+    query.Set("_LabelName", CdbVariant(static_cast<LPCSTR>(encoded)));
+    CDBSymbolInfo labels(ProgramDatabase(engine));
+    labels.OpenQueryDef(query);
+    int count = 0;
+    for (; !labels.IsEOF() && count < 2; labels.MoveNext())
+        ++count;
+    return count == 1;
+}
+
 } // namespace
 
 CString BreakpointModulAt(CSymbolEngine &engine, DWORD mode, DWORD value, BOOL *any)
@@ -317,14 +336,17 @@ void DescribeBreakpoint(CSymbolEngine &engine, LONG mode, DWORD value, LabelArra
     const CString labelName = haveLabel ? label.m_Name : CString(), labelModul = haveLabel ? label.m_ModulName : CString();
     const DWORD labelValue = haveLabel ? static_cast<DWORD>(label.m_Data_3) : 0;
     label.Close();
-    if (haveLabel && labelValue == value) {
+    // A label whose name the module has twice does not name its place: the source line
+    // does, or else the bare address.
+    const BOOL uniqueLabel = haveLabel && IsLabelUnique(engine, labelModul, labelName);
+    if (uniqueLabel && labelValue == value) {
         name.Format("'%s';%s;", static_cast<LPCSTR>(labelName), static_cast<LPCSTR>(labelModul));
         AddEntry(entries, name, static_cast<DWORD>(mode), value, 0);
         return;
     }
     if (DescribeLine(engine, mode, queryMode, value, nullptr, entries))
         return;
-    if (haveLabel)
+    if (uniqueLabel)
         name.Format("'%s+0x%X';%s;", static_cast<LPCSTR>(labelName), static_cast<unsigned>(value - labelValue),
                     static_cast<LPCSTR>(labelModul));
     else

@@ -6,14 +6,10 @@
 //
 // Where the answers say something other than the tools, by design:
 //
-// - A line's range runs to the next row of the same file, so where rows of another file
-//   come between (a header's inline code), it is longer than gdb's, which ends at the
-//   next row of any file.
-// - The last row of a sequence runs to the end of its function; gdb's to the end of the
-//   sequence, past the function's padding (2 bytes after a Thumb unit).
-// - Where several rows share an address (views at -O1, inlined header code), gdb takes
-//   the last that is a statement, and the table, which keeps no such flag, the last row
-//   of each file there (see SourceLinesHaveTheRangesGdbGivesForEachLineAndAddress).
+// - A line with a statement row at an address whose code another line names (views at
+//   -O1, a header's inline code) has a range of no length there, as gdb's `info line`
+//   "contains no code"; gdb's line table may have dropped such a row, and `break` then
+//   stops at another line.
 // - The Sections table holds the allocated sections that have contents, code cut into
 //   the pieces of its units; `.bss` has none.
 #include "queryoracletesting.h"
@@ -29,6 +25,7 @@ struct LineRow {
     std::string file;
     long line;
     unsigned address;
+    bool statement;
 };
 
 std::vector<LineRow> AllRows(const Program &program, size_t units = SIZE_MAX)
@@ -36,59 +33,11 @@ std::vector<LineRow> AllRows(const Program &program, size_t units = SIZE_MAX)
     std::vector<LineRow> rows;
     for (size_t u = 0; u < program.lines.size() && u < units; ++u)
         for (const auto &row : program.lines[u].rows)
-            rows.push_back({row.file, row.line, row.address});
+            rows.push_back({row.file, row.line, row.address, row.statement});
     std::stable_sort(rows.begin(), rows.end(),
                      [](const LineRow &a, const LineRow &b) { return a.address < b.address; });
     return rows;
 }
-
-// The rows of a program, and how a range that the queries give may differ from gdb's.
-class LineOracle {
-public:
-    explicit LineOracle(const Program &program) : m_program(program), m_rows(AllRows(program)) {}
-
-    const std::vector<LineRow> &Rows() const { return m_rows; }
-
-    // The lines of `file` (all files for "") that have rows at `address`.
-    std::set<std::string> LinesAt(unsigned address, const std::string &file = "") const
-    {
-        std::set<std::string> lines;
-        for (const LineRow &row : m_rows)
-            if (row.address == address && row.line >= 0 && (file.empty() || row.file == file))
-                lines.insert(row.file + ":" + N(row.line));
-        return lines;
-    }
-
-    // Whether our range [start, ours) of a row of `file` stands for gdb's [start, gdbs):
-    // - the same;
-    // - longer over rows of other files: gdb's range ends at a row of another file, ours
-    //   at the next row of the same file, or at the end of the function when none is
-    //   left in it;
-    // - shorter where the row is the last of its sequence: ours ends with the function
-    //   that holds it, gdb's at the end of the sequence, past the function's padding.
-    bool Stands(const std::string &file, unsigned start, unsigned gdbs, unsigned ours) const
-    {
-        if (ours == gdbs)
-            return true;
-        bool functionEnd = false, sequenceEnd = false, otherFile = false, sameFile = false, between = false;
-        for (const OracleFunction &function : m_program.functions)
-            functionEnd = functionEnd || (!function.inlined && function.low <= start && function.high == ours);
-        for (const LineRow &row : m_rows) {
-            const bool inside = row.address >= std::min(ours, gdbs) && row.address < std::max(ours, gdbs);
-            between = between || (inside && row.line >= 0 && (ours < gdbs || row.file == file));
-            sequenceEnd = sequenceEnd || (row.address == gdbs && row.line < 0);
-            otherFile = otherFile || (row.address == gdbs && row.line >= 0 && row.file != file);
-            sameFile = sameFile || (row.address == ours && row.line >= 0 && row.file == file);
-        }
-        if (ours > gdbs)
-            return !between && otherFile && (sameFile || functionEnd);
-        return !between && functionEnd && sequenceEnd;
-    }
-
-private:
-    const Program &m_program;
-    std::vector<LineRow> m_rows;
-};
 
 std::string FileOf(const std::string &path)
 {
@@ -489,24 +438,22 @@ TEST_F(QueryOracle, SourceFilesAreTheFilesOfTheLineTablesFoundByPathAddressAndRa
             }
         }
         for (unsigned a : addresses) {
-            // The rows at the address (every file's last there surely has code).
-            std::set<std::string> there, last;
-            std::map<std::string, std::string> lastOfFile;
+            // Lines of rows at the address, among them the line gdb names there.
+            std::set<std::string> there;
             for (const LineRow &row : rows)
-                if (row.address == a && row.line >= 0) {
+                if (row.address == a && row.line >= 0)
                     there.insert(row.file + ":" + N(row.line));
-                    lastOfFile[row.file] = row.file + ":" + N(row.line);
-                }
-            for (const auto &row : lastOfFile)
-                last.insert(row.second);
+            const std::vector<std::string> &gdbs = program.Answer("info line *" + Hex(a));
+            GdbLineRange named;
+            const bool gdbNames = !gdbs.empty() && ParseGdbLine(gdbs[0], &named);
             std::set<std::string> got;
-            bool sound = true;
+            bool sound = !asked[i].empty();
             for (const SourceFileTag &row : asked[i]) {
                 const std::string line = std::string(row.Name) + ":" + N(row.SourceLine);
                 got.insert(line);
                 sound = sound && row.AddressValue == a && there.count(line) != 0;
             }
-            if (!sound || !std::includes(got.begin(), got.end(), last.begin(), last.end())) {
+            if (!sound || (gdbNames && got.count(named.file + ":" + N(named.line)) == 0)) {
                 std::vector<std::string> texts(got.begin(), got.end());
                 mismatches.push_back("code 102 at " + Hex(a) + ":" + FirstOf(texts));
             }
@@ -543,48 +490,48 @@ TEST_F(QueryOracle, SourceFilesAreTheFilesOfTheLineTablesFoundByPathAddressAndRa
     }
 }
 
-// Where the line table has several rows at one address (views at -O1, a header's
-// inline code), gdb takes the last of them that is a statement; the table keeps no such
-// flag, and the lengths give the range to the last row of each file there (rows of lower
-// lines before it get none, of higher lines an empty one), and code 302 to the first file
-// that its query yields. There the line may differ from gdb's; its range is still gdb's.
+// Code 301 gives every line that has a statement row: a line's range runs to the next
+// address of its sequence that holds a row, of whatever file, and where several rows
+// share an address the last statement there names its code, as gdb has it; the other
+// statements there have ranges of no length. Code 302 gives the ranges of the line that
+// gdb names at each address, the one that holds the address as gdb gives it.
 TEST_F(QueryOracle, SourceLinesHaveTheRangesGdbGivesForEachLineAndAddress)
 {
     for (size_t p = 0; p < Programs().size(); ++p) {
         const Program &program = ProgramOf(Programs()[p]);
         SCOPED_TRACE(program.name);
         ASSERT_TRUE(LoadNumber(p));
-        const LineOracle oracle(program);
-        const std::vector<LineRow> &rows = oracle.Rows();
+        const std::vector<LineRow> rows = AllRows(program);
         const std::map<std::string, std::string> paths = Files();
         const std::map<std::string, std::vector<SourceLineTag>> lines = LinesOfFiles(paths);
         std::vector<std::string> mismatches;
 
-        // Code 301: every row of the file that has code of its own, by line; gdb's first
-        // range of each line in each function is among them.
+        // Code 301: rows of the file's table, by line; every statement among them; gdb's
+        // first range of each line in each function is among them as gdb gives it.
         for (const auto &file : lines) {
             const std::vector<SourceLineTag> &found = file.second;
-            std::multiset<std::pair<long, unsigned>> table;
-            std::map<unsigned, long> lastAt; // the file's last row at each address
-            for (const LineRow &row : rows)
-                if (row.file == file.first && row.line >= 0) {
-                    table.insert({row.line, row.address});
-                    lastAt[row.address] = row.line;
-                }
-            std::multiset<std::pair<long, unsigned>> have;
+            std::set<std::pair<long, unsigned>> table, statements;
+            for (const LineRow &row : rows) {
+                if (row.file != file.first || row.line < 0)
+                    continue;
+                table.insert({row.line, row.address});
+                if (row.statement)
+                    statements.insert({row.line, row.address});
+            }
+            std::set<std::pair<long, unsigned>> have;
             for (size_t k = 0; k < found.size(); ++k) {
                 const SourceLineTag &line = found[k];
-                have.insert({line.SourceLine, line.AddressValue});
                 const bool ordered = k == 0 || found[k - 1].SourceLine < line.SourceLine ||
                                      (found[k - 1].SourceLine == line.SourceLine &&
-                                      found[k - 1].AddressValue <= line.AddressValue);
-                if (table.count({line.SourceLine, line.AddressValue}) < have.count({line.SourceLine, line.AddressValue}) ||
-                    line.AddressMode != 1 || line.Length == 0xFFFFFFFF || !ordered)
+                                      found[k - 1].AddressValue < line.AddressValue);
+                if (table.count({line.SourceLine, line.AddressValue}) == 0 || line.AddressMode != 1 ||
+                    line.Length == 0xFFFFFFFF || !ordered || !have.insert({line.SourceLine, line.AddressValue}).second)
                     mismatches.push_back("code 301 " + Line(file.first, line.SourceLine, line.AddressValue, line.Length));
             }
-            for (const auto &row : lastAt)
-                if (have.count({row.second, row.first}) == 0)
-                    mismatches.push_back("code 301 lacks " + file.first + ":" + N(row.second) + " at " + Hex(row.first));
+            for (const auto &statement : statements)
+                if (have.count(statement) == 0)
+                    mismatches.push_back("code 301 lacks " + file.first + ":" + N(statement.first) + " at " +
+                                         Hex(statement.second));
             std::set<long> numbers;
             for (const auto &row : table)
                 numbers.insert(row.first);
@@ -594,26 +541,25 @@ TEST_F(QueryOracle, SourceLinesHaveTheRangesGdbGivesForEachLineAndAddress)
                     GdbLineRange gdb;
                     if (!ParseGdbLine(text, &gdb))
                         continue;
-                    const SourceLineTag *ours = nullptr;
-                    for (const SourceLineTag &line : found)
-                        if (line.SourceLine == number && line.AddressValue == gdb.start &&
-                            (ours == nullptr || line.Length > ours->Length))
-                            ours = &line;
-                    const unsigned length = ours != nullptr ? ours->Length : 0;
-                    const bool shared = oracle.LinesAt(gdb.start, file.first).size() > 1;
-                    const bool agrees = gdb.end == gdb.start ? length == 0 || shared
-                                        : length == 0        ? shared
-                                                      : oracle.Stands(file.first, gdb.start, gdb.end, gdb.start + length);
+                    // A line that "contains no code" (gdb names where the code after it
+                    // starts) has no range with code there.
+                    const bool agrees =
+                        std::any_of(found.begin(), found.end(),
+                                    [&](const SourceLineTag &line) {
+                                        return line.SourceLine == number && line.AddressValue == gdb.start &&
+                                               line.Length == gdb.end - gdb.start;
+                                    }) ||
+                        (gdb.end == gdb.start &&
+                         std::none_of(found.begin(), found.end(), [&](const SourceLineTag &line) {
+                             return line.SourceLine == number && line.AddressValue == gdb.start && line.Length > 0;
+                         }));
                     if (!agrees)
-                        mismatches.push_back(command + ": " + text + "\n    code 301: " +
-                                             (ours ? Line(file.first, number, ours->AddressValue, ours->Length)
-                                                   : "none"));
+                        mismatches.push_back(command + ": " + text);
                 }
             }
         }
 
-        // Code 302 at each line address that gdb was asked about: the ranges of the line
-        // gdb names there (or of another row there), that of the address as gdb gives it.
+        // Code 302 at each line address that gdb was asked about.
         std::vector<std::pair<unsigned, GdbLineRange>> asked;
         for (const auto &answer : program.gdb) {
             GdbLineRange gdb;
@@ -647,13 +593,8 @@ TEST_F(QueryOracle, SourceLinesHaveTheRangesGdbGivesForEachLineAndAddress)
                 for (const SourceLineTag &line : lines.at(file))
                     if (line.SourceLine == ranges[i][0].SourceLine)
                         want.push_back(Line(file, line.SourceLine, line.AddressValue, line.Length));
-            const std::set<std::string> there = oracle.LinesAt(gdb.start);
-            const bool sameLine = holding != nullptr && file == gdb.file && holding->SourceLine == gdb.line;
-            const bool otherRowThere = holding != nullptr && gdb.start == a &&
-                                       there.count(file + ":" + N(holding->SourceLine)) != 0 &&
-                                       there.count(gdb.file + ":" + N(gdb.line)) != 0;
-            const bool agrees = (sameLine || otherRowThere) && holding->AddressValue == gdb.start &&
-                                oracle.Stands(file, gdb.start, gdb.end, gdb.start + holding->Length) &&
+            const bool agrees = holding != nullptr && file == gdb.file && holding->SourceLine == gdb.line &&
+                                holding->AddressValue == gdb.start && holding->Length == gdb.end - gdb.start &&
                                 Sorted(got) == Sorted(want);
             if (!agrees)
                 mismatches.push_back("code 302 at " + Hex(a) + ":" + FirstOf(got) + "\n    gdb: " +

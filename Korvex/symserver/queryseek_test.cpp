@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <regex>
@@ -340,8 +341,13 @@ TEST_F(QuerySeekTest, SeekingFormsAnswerAsTheStoredTextsDo)
                     else
                         values.push_back((*lists[p])[(c / modes.size()) % std::max<size_t>(lists[p]->size(), 1)]);
                 }
-                ASSERT_EQ(raw.Rows(translated.sql, values, types), raw.Rows(plain, values, types))
-                    << query.first << " case " << c;
+                // Rows that an ORDER BY leaves tied (several lines at one address) may come
+                // in either order from either plan.
+                std::vector<std::string> seeking = raw.Rows(translated.sql, values, types),
+                                         stored = raw.Rows(plain, values, types);
+                std::sort(seeking.begin(), seeking.end());
+                std::sort(stored.begin(), stored.end());
+                ASSERT_EQ(seeking, stored) << query.first << " case " << c;
             }
         }
         EXPECT_GE(bounded, 10) << "the stored queries that test containment";

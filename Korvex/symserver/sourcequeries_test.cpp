@@ -135,12 +135,15 @@ TEST_F(QueryTest, LinesGetTheirLengthsOnFirstUseAndOnlyLinesWithCodeAreReturned)
     const std::vector<SourceLineTag> lines = Query<SourceLineTag>(301, {"board.c"});
     EXPECT_TRUE(ModulRead(Database(), 1)) << "the file's module is read on demand";
     EXPECT_FALSE(ModulRead(Database(), 2)) << "and no other";
-    // Line 31 has code in three places; its row at 0x80078 shares the address with line
-    // 32 and has none. Line 34 comes before line 31 at 0x8009c: it keeps length 0.
-    EXPECT_EQ(Ranges(lines, 31), (std::vector<Range>{{31, 0x80080, 4}, {31, 0x80088, 4}, {31, 0x8009c, 4}}));
+    // Line 31 has code in three places, and a statement at 0x80078, where line 32's code
+    // starts (gdb's break at line 31 is there): a range of no length. Line 34's statement
+    // at 0x8009c gives way to line 31's, the last statement there.
+    EXPECT_EQ(Ranges(lines, 31),
+              (std::vector<Range>{{31, 0x80078, 0}, {31, 0x80080, 4}, {31, 0x80088, 4}, {31, 0x8009c, 4}}));
     EXPECT_EQ(Ranges(lines, 34), (std::vector<Range>{{34, 0x8009c, 0}}));
-    // The last line of board_poll (0x8005c, 312 bytes) runs to the function's end.
-    EXPECT_EQ(Ranges(lines).back(), (Range{53, 0x8017c, 24}));
+    // The last line of board_poll, 52 (53's row at its address is no statement), runs to
+    // the end of the sequence.
+    EXPECT_EQ(Ranges(lines).back(), (Range{52, 0x8017c, 24}));
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_LE(lines[i - 1].SourceLine, lines[i].SourceLine) << "by line number";
 
@@ -194,8 +197,9 @@ TEST_F(QueryTest, AFileIsFoundByItsEntryAndListedWhenNoneOfItsLinesHasCode)
     EXPECT_TRUE(Query<SourceLineTag>(301, {"board.c"}).empty()) << "the short name is no entry";
     EXPECT_FALSE(Query<SourceLineTag>(301, {"src/board.c"}).empty());
 
-    // Every line of main.c moved to one address: only the last one has code.
-    Execute("UPDATE SourceLines SET AddressValue = 526076, SourceLine = 100 WHERE SourceFileIndex = 5");
+    // Every line of main.c moved to one address, as a reader that gives no lengths writes
+    // them: only the last one has code.
+    Execute("UPDATE SourceLines SET AddressValue = 526076, SourceLine = 100, Length = -1 WHERE SourceFileIndex = 5");
     Execute("UPDATE SourceFiles SET Analyzed = 0 WHERE Name = 'main.c'");
     const std::vector<SourceFileTag> all = Query<SourceFileTag>(101, {"main.c"});
     ASSERT_FALSE(all.empty());
