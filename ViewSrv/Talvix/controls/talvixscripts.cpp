@@ -102,25 +102,27 @@ HKLM
 // The symbol browser: a plain class of the library, made by its class identifier.
 const char kSymbolBrowserScript[] = R"(HKCR
 {
-    QEL.SymbolBrowser.1 = s 'QelSymbolBrowser Class'
+    QelSymbolBrowser.SymbolBrowser.1 = s 'SymbolBrowser Class'
     {
         CLSID = s '{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}'
     }
-    QEL.SymbolBrowser = s 'QelSymbolBrowser Class'
+    QelSymbolBrowser.SymbolBrowser = s 'SymbolBrowser Class'
     {
         CLSID = s '{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}'
-        CurVer = s 'QEL.SymbolBrowser.1'
+        CurVer = s 'QelSymbolBrowser.SymbolBrowser.1'
     }
     NoRemove CLSID
     {
-        ForceRemove {7BE169D0-4418-4FFD-BC71-BF90B413BCB4} = s 'QelSymbolBrowser Class'
+        ForceRemove {7BE169D0-4418-4FFD-BC71-BF90B413BCB4} = s 'SymbolBrowser Class'
         {
-            ProgID = s 'QEL.SymbolBrowser.1'
-            VersionIndependentProgID = s 'QEL.SymbolBrowser'
+            ProgID = s 'QelSymbolBrowser.SymbolBrowser.1'
+            VersionIndependentProgID = s 'QelSymbolBrowser.SymbolBrowser'
+            ForceRemove 'Programmable'
             InprocServer32 = s '%MODULE%'
             {
                 val ThreadingModel = s 'Apartment'
             }
+            'TypeLib' = s '{8EE933DC-0041-459F-8985-1C53FB3D925B}'
         }
     }
 }
