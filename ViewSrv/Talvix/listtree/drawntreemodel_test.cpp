@@ -423,6 +423,39 @@ TEST_F(DrawnTreeModelTest, AnExpansionThatDoesNotScrollStillGivesTheUserTheScrol
     EXPECT_FALSE(IsWindowVisible(tree.GetScrollBarCtrl(SB_VERT)->m_hWnd));
 }
 
+// Numpad * on a chain of any depth opens it all, and the chain can be shown and deleted,
+// without a walk that needs the stack as deep as the chain.
+TEST_F(DrawnTreeModelTest, AChainOfAHundredThousandLevelsOpensShowsAndGoes)
+{
+    const int kLevels = 100000;
+    DrawnTreeCtrl &tree = Make();
+    HTREEITEM top = tree.InsertItem("level");
+    HTREEITEM deepest = top;
+    for (int level = 1; level < kLevels; ++level)
+        deepest = tree.InsertItem(level + 1 == kLevels ? "deepest" : "level", deepest);
+    ASSERT_TRUE(tree.Select(top, TVGN_CARET));
+    tree.SetFocus();
+    QelSendKey(tree.m_hWnd, VK_MULTIPLY, 0);
+    Pump();
+    ASSERT_EQ(tree.GetItemCount(), kLevels);
+    EXPECT_EQ(tree.GetLevel(deepest), kLevels);
+    EXPECT_EQ(tree.GetItemAtIndex(kLevels - 1), deepest);
+    // The deepest row, scrolled to, paints where its level puts it: far to the right.
+    ASSERT_TRUE(tree.SelectAndScrollToTop(deepest));
+    tree.UpdateWindow();
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(deepest, &label, TRUE));
+    EXPECT_EQ(label.top, 0);
+    EXPECT_GT(label.left + tree.GetScrollOrigin().x, (kLevels - 1) * tree.GetIndent());
+    // Collapsing the top takes every row; opening it again brings them back.
+    ASSERT_TRUE(tree.Expand(top, TVE_COLLAPSE));
+    EXPECT_EQ(tree.GetItemCount(), 1);
+    ASSERT_TRUE(tree.Expand(top, TVE_EXPAND));
+    EXPECT_EQ(tree.GetItemCount(), kLevels);
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetItemCount(), 0);
+}
+
 TEST_F(DrawnTreeModelTest, ItemFieldsKeepTheOwnersValueAndBuffersTheirCapacity)
 {
     DrawnTreeCtrl &tree = Make();
