@@ -317,27 +317,38 @@ int RowOf(TreeState &tree, const Node &target)
     return -1;
 }
 
-int PageRows(HWND window, const TreeState &tree)
-{
-    RECT client{};
-    GetClientRect(window, &client);
-    return std::max<int>(client.bottom / RowHeight(window, tree), 1);
-}
-
 // Shows row `top` at the top of the view, as far as the rows reach.
 void ScrollTo(HWND window, TreeState &tree, int top)
 {
     UpdateScrolling(window, tree);
-    top = std::clamp(top, 0, std::max(ShownRows(tree) - PageRows(window, tree), 0));
+    top = std::clamp(top, 0, std::max(tree.rows - tree.pageRows, 0));
     if (top == tree.top)
         return;
     tree.top = top;
-    if (tree.bar != nullptr) {
+    if (tree.bars[SB_VERT] != nullptr) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_POS;
         info.nPos = top;
-        SetScrollInfo(tree.bar, SB_CTL, &info, TRUE);
+        SetScrollInfo(tree.bars[SB_VERT], SB_CTL, &info, TRUE);
+    }
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// Scrolls `left` pixels out on the left, as far as the widest row reaches.
+void ScrollSideways(HWND window, TreeState &tree, int left)
+{
+    UpdateScrolling(window, tree);
+    left = std::clamp(left, 0, std::max(tree.width - tree.pageWidth, 0));
+    if (left == tree.left)
+        return;
+    tree.left = left;
+    if (tree.bars[SB_HORZ] != nullptr) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        info.nPos = left;
+        SetScrollInfo(tree.bars[SB_HORZ], SB_CTL, &info, TRUE);
     }
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -349,11 +360,10 @@ void EnsureVisible(HWND window, TreeState &tree, const Node &node)
     if (row < 0)
         return;
     UpdateScrolling(window, tree);
-    int page = PageRows(window, tree);
     if (row < tree.top)
         ScrollTo(window, tree, row);
-    else if (row >= tree.top + page)
-        ScrollTo(window, tree, row - page + 1);
+    else if (row >= tree.top + tree.pageRows)
+        ScrollTo(window, tree, row - tree.pageRows + 1);
 }
 
 BOOL ItemRect(HWND window, TreeState &tree, BOOL labelOnly, RECT &rect)
@@ -497,45 +507,50 @@ LRESULT Click(HWND window, TreeState &tree, UINT message, LPARAM lParam)
     }
 }
 
-// WM_VSCROLL from the tree's bar.
-void Scroll(HWND window, TreeState &tree, WPARAM wParam)
+// WM_VSCROLL and WM_HSCROLL from the tree's bars: rows up and down, pixels sideways (a
+// line is as wide as the indent).
+void Scroll(HWND window, TreeState &tree, int which, WPARAM wParam)
 {
     UpdateScrolling(window, tree);
-    if (tree.bar == nullptr)
+    HWND bar = tree.bars[which];
+    if (bar == nullptr)
         return;
     SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
-    GetScrollInfo(tree.bar, SB_CTL, &info);
-    int page = std::max(static_cast<int>(info.nPage), 1);
-    int top = tree.top;
+    GetScrollInfo(bar, SB_CTL, &info);
+    const int line = which == SB_VERT ? 1 : kIndent, page = std::max(static_cast<int>(info.nPage), 1);
+    int at = which == SB_VERT ? tree.top : tree.left;
     switch (LOWORD(wParam)) {
     case SB_LINEUP:
-        --top;
+        at -= line;
         break;
     case SB_LINEDOWN:
-        ++top;
+        at += line;
         break;
     case SB_PAGEUP:
-        top -= page;
+        at -= page;
         break;
     case SB_PAGEDOWN:
-        top += page;
+        at += page;
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        top = info.nTrackPos;
+        at = info.nTrackPos;
         break;
     case SB_TOP:
-        top = 0;
+        at = 0;
         break;
     case SB_BOTTOM:
-        top = info.nMax;
+        at = info.nMax;
         break;
     default:
         return;
     }
-    ScrollTo(window, tree, top);
+    if (which == SB_VERT)
+        ScrollTo(window, tree, at);
+    else
+        ScrollSideways(window, tree, at);
 }
 
 void MouseMove(HWND window, TreeState &tree, LPARAM lParam)
@@ -632,14 +647,6 @@ Node *NodeOfRow(TreeState &tree, int row)
     return node;
 }
 
-int ShownRows(TreeState &tree)
-{
-    int rows = 0;
-    for (Node *node = NextVisible(tree, nullptr); node != nullptr; node = NextVisible(tree, node))
-        ++rows;
-    return rows;
-}
-
 HFONT FontOf(const TreeState &tree)
 {
     return tree.font != nullptr ? tree.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -660,7 +667,7 @@ ItemLayout LayoutOf(HWND window, TreeState &tree, const Node &node, HDC dc)
 {
     bool linesAtRoot = (GetWindowLongA(window, GWL_STYLE) & TVS_LINESATROOT) != 0;
     ItemLayout layout{};
-    layout.image = kIndent * (Level(node) + (linesAtRoot ? 1 : 0));
+    layout.image = kIndent * (Level(node) + (linesAtRoot ? 1 : 0)) - tree.left;
     layout.button = layout.image - kIndent;
     int cx = 0, cy = 0;
     bool images = tree.images[TVSIL_NORMAL] != nullptr && ImageList_GetIconSize(tree.images[TVSIL_NORMAL], &cx, &cy);
@@ -679,31 +686,60 @@ void UpdateScrolling(HWND window, TreeState &tree)
     tree.scrollStale = false;
     RECT client{};
     GetClientRect(window, &client);
-    int rows = ShownRows(tree);
-    int page = std::max<int>(client.bottom / RowHeight(window, tree), 1);
-    if (rows <= page) {
-        tree.top = 0;
-        if (tree.bar != nullptr)
-            ShowWindow(tree.bar, SW_HIDE);
-        return;
+    const int height = RowHeight(window, tree);
+    tree.rows = 0;
+    tree.width = 0;
+    {
+        // The parent gives the texts: no item may go while the rows are walked.
+        MeasureDC dc(tree);
+        const bool locked = tree.locked;
+        tree.locked = true;
+        for (Node *node = NextVisible(tree, nullptr); node != nullptr; node = NextVisible(tree, node)) {
+            ++tree.rows;
+            tree.width = std::max(tree.width, LayoutOf(window, tree, *node, dc.Get()).right + tree.left);
+        }
+        tree.locked = locked;
     }
-    tree.top = std::clamp(tree.top, 0, rows - page);
-    int width = GetSystemMetrics(SM_CXVSCROLL);
-    if (tree.bar == nullptr)
-        tree.bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | SBS_VERT, 0, 0, 0, 0, window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kScrollBarId)), nullptr, nullptr);
-    if (tree.bar == nullptr)
-        return;
-    MoveWindow(tree.bar, client.right - width, 0, width, client.bottom, TRUE);
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = rows - 1;
-    info.nPage = static_cast<UINT>(page);
-    info.nPos = tree.top;
-    SetScrollInfo(tree.bar, SB_CTL, &info, TRUE);
-    ShowWindow(tree.bar, SW_SHOWNA);
+    // Each bar takes room from the other's direction: a second look settles both.
+    const int across = GetSystemMetrics(SM_CXVSCROLL), down = GetSystemMetrics(SM_CYHSCROLL);
+    bool show[2] = {false, false};
+    for (int look = 0; look < 2; ++look) {
+        tree.pageRows = std::max<int>((client.bottom - (show[SB_HORZ] ? down : 0)) / height, 1);
+        tree.pageWidth = std::max<int>(client.right - (show[SB_VERT] ? across : 0), 1);
+        show[SB_VERT] = tree.rows > tree.pageRows;
+        show[SB_HORZ] = tree.width > tree.pageWidth;
+    }
+    tree.pageRows = std::max<int>((client.bottom - (show[SB_HORZ] ? down : 0)) / height, 1);
+    tree.pageWidth = std::max<int>(client.right - (show[SB_VERT] ? across : 0), 1);
+    tree.top = std::clamp(tree.top, 0, std::max(tree.rows - tree.pageRows, 0));
+    tree.left = std::clamp(tree.left, 0, std::max(tree.width - tree.pageWidth, 0));
+    const RECT places[2] = {{0, client.bottom - down, tree.pageWidth, down},
+                            {client.right - across, 0, across, client.bottom - (show[SB_HORZ] ? down : 0)}};
+    for (int which : {SB_HORZ, SB_VERT}) {
+        HWND &bar = tree.bars[which];
+        if (!show[which]) {
+            if (bar != nullptr)
+                ShowWindow(bar, SW_HIDE);
+            continue;
+        }
+        if (bar == nullptr)
+            bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | (which == SB_VERT ? SBS_VERT : SBS_HORZ), 0, 0, 0, 0,
+                                  window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kScrollBarId + which)),
+                                  nullptr, nullptr);
+        if (bar == nullptr)
+            continue;
+        const RECT &place = places[which];
+        MoveWindow(bar, place.left, place.top, place.right, place.bottom, TRUE);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = which == SB_VERT ? tree.rows - 1 : tree.width - 1;
+        info.nPage = static_cast<UINT>(which == SB_VERT ? tree.pageRows : tree.pageWidth);
+        info.nPos = which == SB_VERT ? tree.top : tree.left;
+        SetScrollInfo(bar, SB_CTL, &info, TRUE);
+        ShowWindow(bar, SW_SHOWNA);
+    }
 }
 
 } // namespace qelwin::treeview
@@ -790,7 +826,10 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
         ScrollTo(window, *tree, tree->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
         return 0;
     case WM_VSCROLL:
-        Scroll(window, *tree, wParam);
+        Scroll(window, *tree, SB_VERT, wParam);
+        return 0;
+    case WM_HSCROLL:
+        Scroll(window, *tree, SB_HORZ, wParam);
         return 0;
     case WM_SETFONT:
         tree->font = reinterpret_cast<HFONT>(wParam);

@@ -6,7 +6,8 @@
 // DEFAULT_GUI_FONT until one is set), the selection and focus (treeviewpaint.cpp). One row
 // per visible item (an item is visible when every ancestor is expanded), laid out as
 // treeviewstate.h says; when they do not fit, a vertical "ScrollBar" child at the right
-// edge scrolls them by whole rows (WM_VSCROLL from it, the wheel three rows a notch), and
+// edge scrolls them by whole rows (WM_VSCROLL from it, the wheel three rows a notch), a
+// horizontal one at the bottom edge by pixels when the widest row reaches past it, and
 // TVM_SELECTITEM scrolls the caret into view. Hit tests and item rectangles follow the
 // rows as they are scrolled.
 //

@@ -418,6 +418,41 @@ TEST_F(TreeViewPaintTest, ManyRowsScrollWithTheBarTheWheelAndTheCaret)
     EXPECT_FALSE(IsWindowVisible(bar));
 }
 
+TEST_F(TreeViewPaintTest, AWideRowScrollsSideways)
+{
+    Insert(TVI_ROOT, "short");
+    HTREEITEM wide = Insert(TVI_ROOT, "a label wider than the tree is wide, ending here");
+    QelPaintPending();
+    HWND bar = GetWindow(tree_, GW_CHILD);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetWindowLongA(bar, GWL_STYLE) & SBS_VERT, 0) << "only the horizontal bar";
+    EXPECT_TRUE(IsWindowVisible(bar));
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &info);
+    EXPECT_EQ(info.nMax + 1, 35 + 6 * 48 + 4) << "as wide as the widest label reaches";
+    EXPECT_EQ(info.nPage, 200u);
+    SendMessageA(tree_, WM_HSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+    QelPaintPending();
+    RECT label{};
+    std::memcpy(&label, &wide, sizeof wide);
+    ASSERT_TRUE(SendMessageA(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    EXPECT_EQ(label.right, 200) << "its end at the view's edge";
+    QelCapturedWindow shot(tree_);
+    std::string end = shot.Read(RECT{0, 16, 200, 32}, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(end.substr(end.size() - 11), "ending here") << end;
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{150, 20};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), wide);
+    EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMLABEL));
+    SendMessageA(tree_, WM_HSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(bar));
+    SendMessageA(tree_, WM_HSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+    QelPaintPending();
+    QelCapturedWindow back(tree_);
+    EXPECT_EQ(back.Read(RECT{19, 0, 200, 16}, GetSysColor(COLOR_WINDOWTEXT)), "short");
+}
+
 TEST_F(TreeViewPaintTest, LabelsAreDrawnInTheControlsFont)
 {
     Insert(TVI_ROOT, "named");

@@ -7,13 +7,15 @@
 // the normal image list; its label in the control's font. The caret's label is filled
 // with the highlight colours and framed by the focus rectangle while the tree has the
 // focus (in the button face without it, with TVS_SHOWSELALWAYS). Lines and buttons stand
-// at the root level too with TVS_LINESATROOT.
+// at the root level too with TVS_LINESATROOT. The scroll bars are child windows over the
+// rows; the corner between them is the button face.
 #include "treeviewstate.h"
 
 #include "devicecontext.h"
 #include "drawing.h"
 #include "gdiobjects.h"
 #include "imagelist.h"
+#include "scrollbar.h"
 #include "syscolors.h"
 #include "textdraw.h"
 #include "windowfocus.h"
@@ -121,6 +123,12 @@ void Paint(HWND window, TreeState &tree)
         PaintRow(window, tree, dc, *node, top, height);
     tree.locked = locked;
     SelectObject(dc, before);
+    // The corner between two bars is the button face.
+    if (tree.bars[SB_HORZ] != nullptr && IsWindowVisible(tree.bars[SB_HORZ]) && tree.bars[SB_VERT] != nullptr &&
+        IsWindowVisible(tree.bars[SB_VERT])) {
+        RECT corner{tree.pageWidth, client.bottom - GetSystemMetrics(SM_CYHSCROLL), client.right, client.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
     EndPaint(window, &paint);
 }
 

@@ -5,7 +5,8 @@
 // higher; they stand from y 0 down, from the first row shown. An item of level L (0 at
 // the root) has its image at 19 * (L + 1) with TVS_LINESATROOT and 19 * L without, the
 // button and line of its level in the 19 pixels before, then its label: the text in the
-// control's font with 2 pixels on either side.
+// control's font with 2 pixels on either side. All of it moves left by the pixels
+// scrolled out.
 #pragma once
 
 #include "treeview.h"
@@ -48,9 +49,18 @@ struct TreeState {
     std::string tip;
     HFONT font = nullptr; // NULL: the stock DEFAULT_GUI_FONT
     int top = 0;          // the first row shown
-    // The rows changed since the scroll bar was last brought in line with them.
+    int left = 0;         // the pixels scrolled out on the left
+    // As the scroll bars were last brought in line with the rows: how many rows there
+    // are, the widest one's right edge (unscrolled), and how many rows and pixels across
+    // the view shows whole beside the bars.
+    int rows = 0;
+    int width = 0;
+    int pageRows = 1;
+    int pageWidth = 1;
+    // The rows changed since the scroll bars were last brought in line with them.
     bool scrollStale = true;
-    HWND bar = nullptr; // the vertical scroll bar, made when the rows first need one
+    // The horizontal and the vertical scroll bar, each made when the rows first need it.
+    HWND bars[2] = {};
 };
 
 // Where an item's parts lie across its row, in client coordinates.
@@ -69,13 +79,13 @@ int Level(const Node &node);
 Node *NextVisible(TreeState &tree, Node *node);
 // The node of a row, counted from the first shown row (not from the top of the view).
 Node *NodeOfRow(TreeState &tree, int row);
-// The number of rows: one per shown item.
-int ShownRows(TreeState &tree);
 int RowHeight(HWND window, const TreeState &tree);
 HFONT FontOf(const TreeState &tree);
-// `dc` holds the control's font; the label's width is that of its text.
+// `dc` holds the control's font; the label's width is that of its text. The places are
+// scrolled as the view is.
 ItemLayout LayoutOf(HWND window, TreeState &tree, const Node &node, HDC dc);
-// The scroll bar and the first row shown, brought in line with the rows.
+// The scroll bars, the first row and the pixels scrolled out, brought in line with the
+// rows: a bar shows where the rows reach past the view.
 void UpdateScrolling(HWND window, TreeState &tree);
 
 // WM_PAINT (treeviewpaint.cpp).
