@@ -478,6 +478,8 @@ TEST_F(SymbolSelectDialogTest, WithoutVariablesTheShownDialogShowsItsGroupsAsThe
         lines.pop_back();
         EXPECT_EQ(lines, groups) << "each row shows its group";
         EXPECT_EQ(everything.find("Sorting"), std::string::npos) << everything;
+        EXPECT_TRUE(QelShot(dialog_->m_hWnd, mode == WATCH_BROWSER ? "symbolselectdialog-without-variables-watch"
+                                                                  : "symbolselectdialog-without-variables-data"));
         dialog_->DestroyWindow();
     }
 }
