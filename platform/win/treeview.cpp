@@ -317,38 +317,23 @@ int RowOf(TreeState &tree, const Node &target)
     return -1;
 }
 
-// Shows row `top` at the top of the view, as far as the rows reach.
-void ScrollTo(HWND window, TreeState &tree, int top)
+// Scrolls to row `at` at the top (SB_VERT) or to `at` pixels out on the left (SB_HORZ),
+// as far as the rows reach.
+void ScrollTo(HWND window, TreeState &tree, int which, int at)
 {
     UpdateScrolling(window, tree);
-    top = std::clamp(top, 0, std::max(tree.rows - tree.pageRows, 0));
-    if (top == tree.top)
+    int &now = which == SB_VERT ? tree.top : tree.left;
+    int last = which == SB_VERT ? tree.rows - tree.pageRows : tree.width - tree.pageWidth;
+    at = std::clamp(at, 0, std::max(last, 0));
+    if (at == now)
         return;
-    tree.top = top;
-    if (tree.bars[SB_VERT] != nullptr) {
+    now = at;
+    if (tree.bars[which] != nullptr) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_POS;
-        info.nPos = top;
-        SetScrollInfo(tree.bars[SB_VERT], SB_CTL, &info, TRUE);
-    }
-    InvalidateRect(window, nullptr, FALSE);
-}
-
-// Scrolls `left` pixels out on the left, as far as the widest row reaches.
-void ScrollSideways(HWND window, TreeState &tree, int left)
-{
-    UpdateScrolling(window, tree);
-    left = std::clamp(left, 0, std::max(tree.width - tree.pageWidth, 0));
-    if (left == tree.left)
-        return;
-    tree.left = left;
-    if (tree.bars[SB_HORZ] != nullptr) {
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_POS;
-        info.nPos = left;
-        SetScrollInfo(tree.bars[SB_HORZ], SB_CTL, &info, TRUE);
+        info.nPos = at;
+        SetScrollInfo(tree.bars[which], SB_CTL, &info, TRUE);
     }
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -361,9 +346,9 @@ void EnsureVisible(HWND window, TreeState &tree, const Node &node)
         return;
     UpdateScrolling(window, tree);
     if (row < tree.top)
-        ScrollTo(window, tree, row);
+        ScrollTo(window, tree, SB_VERT, row);
     else if (row >= tree.top + tree.pageRows)
-        ScrollTo(window, tree, row - tree.pageRows + 1);
+        ScrollTo(window, tree, SB_VERT, row - tree.pageRows + 1);
 }
 
 BOOL ItemRect(HWND window, TreeState &tree, BOOL labelOnly, RECT &rect)
@@ -547,10 +532,7 @@ void Scroll(HWND window, TreeState &tree, int which, WPARAM wParam)
     default:
         return;
     }
-    if (which == SB_VERT)
-        ScrollTo(window, tree, at);
-    else
-        ScrollSideways(window, tree, at);
+    ScrollTo(window, tree, which, at);
 }
 
 void MouseMove(HWND window, TreeState &tree, LPARAM lParam)
@@ -823,7 +805,7 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
         MouseMove(window, *tree, lParam);
         return 0;
     case WM_MOUSEWHEEL:
-        ScrollTo(window, *tree, tree->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
+        ScrollTo(window, *tree, SB_VERT, tree->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
         return 0;
     case WM_VSCROLL:
         Scroll(window, *tree, SB_VERT, wParam);
