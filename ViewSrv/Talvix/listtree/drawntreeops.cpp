@@ -454,18 +454,13 @@ BOOL DrawnTreeBaseC::MoveItem(HTREEITEM item, HTREEITEM newParent, BOOL redraw, 
     } else if (!linked) {
         // The new parent went while the owner gave a text: the item goes with it.
         DeleteItemTree(item);
-        if (m_hWnd != nullptr) {
-            RecalcScrollBars();
-            Invalidate(FALSE);
-        }
+        RowsChanged();
         return FALSE;
     }
     node->SetExpanded(wasExpanded);
     SyncRows(node);
-    if (redraw && m_hWnd != nullptr) {
-        RecalcScrollBars();
-        Invalidate(FALSE);
-    }
+    if (redraw)
+        RowsChanged();
     _Node *focus = LiveNode(focused);
     int row = focus != nullptr ? RowOfNode(focus) : -1;
     if (row >= 0) {
