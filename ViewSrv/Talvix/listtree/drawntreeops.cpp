@@ -534,6 +534,8 @@ void DrawnTreeBaseC::RelabelRows(_Node *parent)
         m_items[static_cast<size_t>(first) + i] = records[static_cast<size_t>(order[i]->m_row - first)];
         order[i]->m_row = first + static_cast<int>(i);
     }
+    // The rows moved among themselves: which of them stand below the top may differ.
+    m_widest.Forget();
     for (_Node *node : selectedNodes)
         AddToSelection(node->m_row);
     if (focusNode != nullptr)
