@@ -131,6 +131,21 @@ protected:
             if (std::find(model_.selection.begin(), model_.selection.end(), id) != model_.selection.end())
                 expected.push_back(model_.nodes[id].handle);
         ASSERT_EQ(selected, expected);
+        // The width that scrolling reaches is the widest label below the top as each row,
+        // measured afresh, gives it (the window's at least): what the tree keeps as rows
+        // come, go and move is what a walk over them finds.
+        int width = tree.GetScrollExtent().x, widest = 0;
+        CRect area;
+        tree.GetListClientRect(&area);
+        if ((tree.GetListStyle() & LVS_TYPEMASK) == LVS_REPORT)
+            widest = area.Width();
+        for (int row = tree.GetTopIndex(); row < tree.GetItemCount(); ++row) {
+            tree.MeasureRow(row);
+            CRect label;
+            tree.DrawnListBaseC::GetItemRect(row, &label, 2);
+            widest = std::max(widest, static_cast<int>(label.right) + tree.GetScrollOrigin().x + 5);
+        }
+        ASSERT_EQ(width, widest);
     }
 
     TreeModel model_;
