@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace {
@@ -21,7 +22,8 @@ std::string Contents(const std::string &path);
 Played Play(const std::string &scene, const std::string &png)
 {
     Played run;
-    std::string errors = testing::TempDir() + "listtree-paint.err";
+    // One of this process's own: tests that run at once are processes of their own.
+    std::string errors = testing::TempDir() + "listtree-paint-" + std::to_string(getpid()) + ".err";
     std::string command = std::string(kListTreePaint) + " " + scene + " " + png + " 2> " + errors;
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
