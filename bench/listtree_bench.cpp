@@ -10,6 +10,13 @@
 // their texts with the same comparison (goal: within 2x); inserting 20,000 nodes with a
 // sub-item text each next to 2,000 (goal: within 15x, so that insertion stays linear).
 //
+// Four that grow with what the window holds, each next to its case of a tenth of the
+// size (goal: each item within 3x of an item of the small case, so that a change costs
+// what it touches): expanding all of a chain of 100,000 levels (numpad *); inserting
+// 4,000 nodes one by one with redraw on; inserting 4,000 rows of two-line labels with
+// their values, redraw on; inserting 100,000 rows into a one-column list with redraw on.
+// Their items-per-second counters give the ratio.
+//
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEL_BENCH=ON
 //   cmake --build build-bench --target listtree_bench && build-bench/bin/listtree_bench
 #include "crtstring.h"
@@ -203,6 +210,111 @@ void BM_TreeInsertWithSubText(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_TreeInsertWithSubText)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A chain: each node the only child of the one before, all collapsed.
+void BM_TreeExpandAllChain(benchmark::State &state)
+{
+    const int levels = static_cast<int>(state.range(0));
+    Popup popup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<DrawnTreeCtrl>();
+        tree->Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                     CRect(0, 0, 400, 300), &popup, 2, nullptr);
+        HTREEITEM top = tree->InsertItem("level");
+        HTREEITEM at = top;
+        for (int level = 1; level < levels; ++level)
+            at = tree->InsertItem("level", at);
+        tree->SetRedraw(TRUE);
+        state.ResumeTiming();
+        tree->ExpandAll(top, TRUE);
+        tree->UpdateWindow();
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * levels);
+}
+BENCHMARK(BM_TreeExpandAllChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeInsertWithRedraw(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names = Names(count);
+    Popup popup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<DrawnTreeCtrl>();
+        tree->Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_CHILD | WS_VISIBLE | WS_BORDER, 0,
+                     CRect(0, 0, 400, 300), &popup, 2, nullptr);
+        tree->SetRedraw(TRUE);
+        HTREEITEM group = tree->InsertItem("group");
+        tree->Expand(group, TVE_EXPAND);
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            tree->InsertItem(names[static_cast<size_t>(i)].c_str(), group);
+        tree->UpdateWindow();
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TreeInsertWithRedraw)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// As a watch window fills: a row of a two-line label, then its value, each repainting.
+void BM_ListMultiLineWithRedraw(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names = Names(count);
+    for (std::string &name : names)
+        name += "\nsecond line of " + name;
+    Popup popup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<DrawnListCtrl>();
+        list->Create(LVS_REPORT | WS_CHILD | WS_VISIBLE | WS_BORDER, 0, CRect(0, 0, 400, 300), &popup, 1, nullptr);
+        list->AddColumn("Expression", LVCFMT_LEFT, 150, 0);
+        list->AddColumn("Value", LVCFMT_LEFT, 200, -1);
+        list->SetRedraw(TRUE);
+        state.ResumeTiming();
+        for (int row = 0; row < count; ++row) {
+            list->InsertItem(row, names[static_cast<size_t>(row)].c_str());
+            list->SetItemText(row, 1, "0x0000002A");
+        }
+        list->UpdateWindow();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ListMultiLineWithRedraw)->Arg(400)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// One column of single-line labels: the total width is the widest label below the top.
+void BM_ListRowsWithRedraw(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names = Names(count);
+    Popup popup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<DrawnListCtrl>();
+        list->Create(LVS_REPORT | LVS_NOLABELWRAP | WS_CHILD | WS_VISIBLE | WS_BORDER, 0, CRect(0, 0, 400, 300),
+                     &popup, 1, nullptr);
+        list->AddColumn("Name", LVCFMT_LEFT, 150, 0);
+        list->SetRedraw(TRUE);
+        state.ResumeTiming();
+        for (int row = 0; row < count; ++row)
+            list->InsertItem(row, names[static_cast<size_t>(row)].c_str());
+        list->UpdateWindow();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ListRowsWithRedraw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

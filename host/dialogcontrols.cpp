@@ -48,6 +48,34 @@ bool Parse(const std::string &action, ControlAction *parsed)
     return true;
 }
 
+// Types each character of `text` into `control` as a keyboard does: the key that types
+// it on the US keyboard pressed and let go (key-down, the character, key-up; Shift held
+// where the character needs it), so that a control that reads its keys, as the select
+// tree's search does, sees them; a character that no key types comes alone.
+void TypeText(HWND control, const std::string &text)
+{
+    for (char character : text) {
+        int typing = 0;
+        UINT modifiers = 0;
+        for (int shift = 0; shift < 2 && typing == 0; ++shift) {
+            BYTE state[256] = {};
+            state[VK_SHIFT] = shift != 0 ? 0x80 : 0;
+            for (int key = 1; key < 256 && typing == 0; ++key) {
+                WORD typed = 0;
+                if (ToAscii(static_cast<UINT>(key), 0, state, &typed, 0) == 1 &&
+                    typed == static_cast<unsigned char>(character)) {
+                    typing = key;
+                    modifiers = shift != 0 ? MK_SHIFT : 0;
+                }
+            }
+        }
+        if (typing != 0)
+            QelSendKey(control, typing, modifiers);
+        else
+            SendMessageA(control, WM_CHAR, static_cast<unsigned char>(character), 1);
+    }
+}
+
 // A property put's "DISPID:VALUE", both decimal (a DISPID may be negative).
 bool ParseProperty(const std::string &value, long *dispid, long *number)
 {
@@ -253,7 +281,7 @@ bool DoControlAction(HWND dialog, const std::string &action, std::string *error)
     if (parsed.kind == "key" || parsed.kind == "type") {
         SetFocus(control);
         if (parsed.kind == "type") {
-            QelSendText(control, parsed.value.c_str());
+            TypeText(control, parsed.value);
         } else {
             int key = 0;
             UINT modifiers = 0;

@@ -453,9 +453,27 @@ void DrawnTreeRows::Levels(const std::vector<Seen> &seen, std::vector<DrawnTreeR
 std::vector<DrawnTreeRow> DrawnTreeRows::ReadAll()
 {
     m_seen.clear();
+    // The tree shows its bar once it has painted what it holds.
+    QelPaintPending();
     HWND bar = VerticalBar();
     if (bar == nullptr) {
         m_seen = ReadScreen();
+        // A tree that shows nothing is looked into as a user does, the focus in it and
+        // Home pressed: a lone row without text (the locals' when a function has none)
+        // then shows as the selection that it becomes. The focus goes back where it was.
+        if (m_seen.empty()) {
+            HWND focus = GetFocus();
+            SetFocus(m_tree);
+            QelSendKey(m_tree, VK_HOME, 0);
+            if (m_settle)
+                m_settle();
+            m_seen = ReadScreen();
+            if (focus != m_tree) {
+                SetFocus(focus);
+                if (m_settle)
+                    m_settle();
+            }
+        }
     } else {
         SCROLLINFO info = ScrollState(bar);
         const int start = info.nPos, count = info.nMax - info.nMin + 1;
@@ -504,6 +522,31 @@ bool DrawnTreeRows::Reveal(size_t index, DrawnTreeRow *row)
     int level = m_rows[index].level;
     *row = Describe(screen[shown]);
     row->level = level;
+    return true;
+}
+
+bool DrawnTreeRows::RevealTogether(size_t upper, size_t lower, DrawnTreeRow *above, DrawnTreeRow *below)
+{
+    if (upper > lower || lower >= m_rows.size())
+        return false;
+    int top = 0;
+    if (HWND bar = VerticalBar()) {
+        SCROLLINFO info = ScrollState(bar);
+        const int first = info.nMin + static_cast<int>(upper), last = info.nMin + static_cast<int>(lower);
+        if (first < info.nPos || last >= info.nPos + std::max(1, static_cast<int>(info.nPage))) {
+            ScrollTo(bar, first);
+            info = ScrollState(bar);
+        }
+        top = info.nPos - info.nMin;
+    }
+    // Both from one reading of the screen: their places hold for one scroll position.
+    std::vector<Seen> screen = ReadScreen();
+    if (static_cast<int>(upper) < top || lower - static_cast<size_t>(top) >= screen.size())
+        return false;
+    *above = Describe(screen[upper - static_cast<size_t>(top)]);
+    *below = Describe(screen[lower - static_cast<size_t>(top)]);
+    above->level = m_rows[upper].level;
+    below->level = m_rows[lower].level;
     return true;
 }
 

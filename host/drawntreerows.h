@@ -1,6 +1,6 @@
-// DrawnTreeRows: the rows of an owner-drawn tree as its user sees them, read from its
-// pixels only, so that a session and a dialog script can check and drive the locals
-// view or the selection dialog without reaching into the control.
+// DrawnTreeRows: the rows of a tree as its user sees them, read from its pixels only, so
+// that a session and a dialog script can check and drive the locals view, the selection
+// dialog or the symbol explorer's tree view without reaching into the control.
 //
 // Rows are all as high as each other and start at the tree's top, so once two lines of
 // text show, their distance gives every row, those that touch and those that show
@@ -14,7 +14,9 @@
 // indent is the root's (level 1), and each level lies one step of the least difference
 // between indents further in. A row that shows no name stands beside the row above it, or
 // under it when that one shows its children (the first at the root); a row that shows
-// nothing after the last that shows something cannot be seen, and is not read.
+// nothing after the last that shows something cannot be seen, and is not read. A tree
+// that shows nothing at all is looked into as a user does, the focus in it and Home
+// pressed: a lone row without text then shows, selected.
 //
 // Reading all rows scrolls as a user does: the thumb of the tree's vertical bar to the
 // top, then on to the first row not yet read, a page at a time (counted from where the
@@ -62,6 +64,10 @@ public:
     // Row `index` of the last ReadAll, scrolled into view, as it stands now; false when
     // there is no such row.
     bool Reveal(size_t index, DrawnTreeRow *row);
+    // Rows `upper` and `lower` (upper <= lower) of the last ReadAll, both in view at once
+    // (the upper one scrolled to the top unless both show already), as they stand then;
+    // false when there is no such row, or when they do not fit one page.
+    bool RevealTogether(size_t upper, size_t lower, DrawnTreeRow *above, DrawnTreeRow *below);
     // The index in `rows` of the row that `path` names (the names from the root down),
     // -1 when there is none. A row on the way whose children are hidden is expanded by
     // a click on its button, and the rows are read again into `rows`.

@@ -155,7 +155,59 @@ TEST(DrawnTreeRows, ATreeThatStopsShortOfItsBarsEndIsReadOnceAndLeftWhereItWas)
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(g_top, 7) << "scrolled back";
+    // Two rows a drag would join show together, read from one screen, when one page holds
+    // them; else they cannot.
+    QelHost::DrawnTreeRows reader(tree, nullptr);
+    reader.ReadAll();
+    QelHost::DrawnTreeRow above, below;
+    ASSERT_TRUE(reader.RevealTogether(2, 5, &above, &below));
+    EXPECT_EQ(above.name, "r02");
+    EXPECT_EQ(below.name, "r05");
+    EXPECT_EQ(below.band.top - above.band.top, 3 * kRow);
+    ASSERT_TRUE(reader.RevealTogether(16, 19, &above, &below)) << "the last page stops short of 16 at the top";
+    EXPECT_EQ(above.name, "r16");
+    EXPECT_EQ(below.name, "r19");
+    EXPECT_EQ(below.band.top - above.band.top, 3 * kRow);
+    EXPECT_FALSE(reader.RevealTogether(2, 7, &above, &below)) << "six rows on a page of five";
+    EXPECT_FALSE(reader.RevealTogether(5, 2, &above, &below));
     DestroyWindow(tree);
+}
+
+// The platform's tree view, as the symbol explorer shows it, read from its pixels: every
+// row's level, button and name, the rows past the page scrolled to, the view left where
+// it was.
+TEST(DrawnTreeRows, TheTreeViewsRowsReadAsItsItemsStand)
+{
+    HWND parent = ShownWindow(DefWindowProcA, "DrawnTreeRowsTreeViewParent", 200, 120);
+    ASSERT_NE(parent, nullptr);
+    HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
+                                TVS_LINESATROOT, 0, 0, 200, 120, parent, nullptr, nullptr, nullptr);
+    auto insert = [&](HTREEITEM under, const std::string &text) {
+        TVINSERTSTRUCTA item{};
+        item.hParent = under;
+        item.hInsertAfter = TVI_LAST;
+        item.item.mask = TVIF_TEXT;
+        item.item.pszText = const_cast<LPSTR>(text.c_str());
+        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    };
+    std::vector<std::string> expected;
+    HTREEITEM files = insert(TVI_ROOT, "Files");
+    insert(files, "never shown");
+    expected.push_back("1\t+\tFiles\t\t-");
+    HTREEITEM functions = insert(TVI_ROOT, "Functions");
+    expected.push_back("1\t-\tFunctions\t\t-");
+    for (int i = 0; i < 12; ++i) {
+        insert(functions, "function_" + std::to_string(i));
+        expected.push_back("2\t.\tfunction_" + std::to_string(i) + "\t\t-");
+    }
+    insert(TVI_ROOT, "Sections");
+    expected.push_back("1\t.\tSections\t\t-");
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(functions));
+    std::vector<std::string> lines;
+    for (const QelHost::DrawnTreeRow &row : QelHost::DrawnTreeRows(tree, nullptr).ReadAll())
+        lines.push_back(row.Line());
+    EXPECT_EQ(lines, expected);
+    DestroyWindow(parent);
 }
 
 } // namespace

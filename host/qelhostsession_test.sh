@@ -1454,6 +1454,97 @@ browse 100 later"
   "$qelhost" query "$dir/a.elf" --dbdir "$dir/q" 408 1 2> /dev/null | cut -f2 > "$dir/name"
   [ "$(cat "$dir/name")" = motors ] || { echo "FAIL: request 408 with 1 gives $(cat "$dir/name")"; exit 1; }
   ;;
+ShowsTheExplorersRowsInItsPicture)
+  # The explorer's tree, read from its pixels as a user sees it: the groups with their
+  # buttons, then "Functions" opened by a double click, whose rows are the functions that
+  # arm-none-eabi-nm lists of the program (testdata/elf/arm7-novars.nm.txt); its picture is
+  # a deflated PNG of a few kilobytes.
+  elf="$(dirname "$0")/../testdata/elf"
+  cp "$elf/arm7-novars.elf" "$dir/a.elf" || exit 1
+  functions=$(awk '$2 == "T" || $2 == "t" { print "2" "\t" "." "\t" $3 "\t\t-" }' "$elf/arm7-novars.nm.txt" | sort -t "$tab" -k3)
+  expect 0 "> start
+> exec 30
+result 0x00000000
+> exec 1 bstr:$dir/a.elf -o 1
+result 0x00000000
+out 0 bool:1
+> wait-command 14
+> shown StdQelSymbolExplWin
+1${tab}+${tab}Source files${tab}${tab}-
+1${tab}+${tab}Functions${tab}${tab}-
+1${tab}+${tab}Sections${tab}${tab}-
+> click StdQelSymbolExplWin double Functions
+> shown StdQelSymbolExplWin
+1${tab}+${tab}Source files${tab}${tab}-
+1${tab}-${tab}Functions${tab}${tab}-
+$functions
+1${tab}+${tab}Sections${tab}${tab}-
+> shot StdQelSymbolExplWin $dir/explorer.png
+> end
+" "" "start
+exec 30
+exec 1 bstr:$dir/a.elf -o 1
+wait-command 14
+shown StdQelSymbolExplWin
+click StdQelSymbolExplWin double Functions
+shown StdQelSymbolExplWin
+shot StdQelSymbolExplWin $dir/explorer.png
+end"
+  [ "$(head -c 8 "$dir/explorer.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
+    { echo "FAIL: the shot is no PNG"; exit 1; }
+  [ "$(wc -c < "$dir/explorer.png")" -lt 20000 ] || { echo "FAIL: the shot takes $(wc -c < "$dir/explorer.png") bytes"; exit 1; }
+  ;;
+BrowsesAProgramWithoutVariablesAndSearchesAsTyped)
+  # A program of functions only: the selection dialog shows its data groups, none of which
+  # opens, in place of "Sorting ..." once the replies are in, without a key pressed (the
+  # answer waits for "Global Variables" to show). In code mode keys typed into the tree
+  # search its functions: "thumb_s" chooses thumb_scale, at nm's address.
+  elf="$(dirname "$0")/../testdata/elf"
+  cp "$elf/arm7-novars.elf" "$dir/n.elf" && cp "$elf/arm7-mixed.elf" "$dir/m.elf" || exit 1
+  scale=$(awk '$3 == "thumb_scale" { print $1 }' "$elf/arm7-mixed.nm.txt" | sed 's/^0*//' | tr a-f A-F)
+  groups="${tab}tree${tab}1040
+${tab}${tab}row${tab}1${tab}.${tab}Global Variables${tab}${tab}-
+${tab}${tab}row${tab}1${tab}.${tab}Static Variables (at file level)${tab}${tab}-
+${tab}${tab}row${tab}1${tab}.${tab}Static Variables (at function level)${tab}${tab}-
+${tab}${tab}row${tab}1${tab}.${tab}Static Variables (all)${tab}${tab}-
+${tab}${tab}row${tab}1${tab}.${tab}All Globals/Statics${tab}${tab}-"
+  expect 0 "> start
+> exec 1 bstr:$dir/n.elf -o 1
+result 0x00000000
+out 0 bool:1
+> wait-command 14
+> answer 291 \"select:1040=Global Variables\" cancel
+> browse 100
+browse${tab}0x00000001${tab}0x0${tab}0${tab}
+> dialogs
+dialog${tab}291${tab}Select Watch
+${tab}control${tab}1040${tab}Afx${tab}${tab}-
+${tab}control${tab}1046${tab}Button${tab}&Expand${tab}0
+${tab}control${tab}1${tab}Button${tab}&Add${tab}-
+${tab}control${tab}2${tab}Button${tab}&Close${tab}-
+${tab}answer${tab}select:1040=Global Variables cancel
+$groups
+${tab}result${tab}2
+> exec 1 bstr:$dir/m.elf -o 1
+result 0x00000000
+out 0 bool:1
+> wait-command 14
+> answer 291 \"select:1040=Functions (with length)>main\" type:1040=thumb_s ok
+> browse 0
+browse${tab}0x00000000${tab}0x$scale${tab}20${tab}thumb_scale
+> end
+" "" "start
+exec 1 bstr:$dir/n.elf -o 1
+wait-command 14
+answer 291 \"select:1040=Global Variables\" cancel
+browse 100
+dialogs
+exec 1 bstr:$dir/m.elf -o 1
+wait-command 14
+answer 291 \"select:1040=Functions (with length)>main\" type:1040=thumb_s ok
+browse 0
+end"
+  ;;
 BrowsesTheControllersRegisters)
   # In register mode the browser shows the registers of the controller that the debugger
   # loaded (testdata/sfr/browser.sfr, built by qelsfrdb): its blocks but "QEL", then "All
@@ -1607,7 +1698,7 @@ ShowsTheLocalsOfEachStopAsGdbReadsThem)
   # second core in the same function keeps the items, their expansion and format (with
   # local_bits open too, the rows reach past the view, which is scrolled to read them); one in
   # another function replaces them; a stop without locals leaves one empty row, which
-  # shows once it is selected.
+  # shown reads too.
   elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
   # A copy of its own: the symbol database made beside the program is this test's alone.
   cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
@@ -1632,7 +1723,6 @@ target core $elf/watch-O0-thumb1.core
 shown StdQelLocalsWin
 answer file cancel
 target stop 0x4
-key StdQelLocalsWin HOME
 shown StdQelLocalsWin
 end
 EOS

@@ -136,12 +136,8 @@ bool RevealBoth(DrawnTreeRows &reader, const std::string &from, const std::strin
         return Fail(error, "the tree shows no row " + from);
     size_t upper = static_cast<size_t>(std::min(first, second)), lower = static_cast<size_t>(std::max(first, second));
     DrawnTreeRow above, below;
-    // The lower row brought into view, then the upper one: a scroll for the upper one
-    // puts it at the top, and the lower one is still in view when the page holds both.
-    if (!reader.Reveal(lower, &below) || !reader.Reveal(upper, &above) || !reader.Reveal(lower, &below))
-        return Fail(error, "the rows " + from + " and " + to + " cannot be shown");
-    if (upper != lower && below.band.top <= above.band.top)
-        return Fail(error, "the rows " + from + " and " + to + " do not show together");
+    if (!reader.RevealTogether(upper, lower, &above, &below))
+        return Fail(error, "the rows " + from + " and " + to + " do not show together on one page");
     *source = first <= second ? above : below;
     *target = first <= second ? below : above;
     return true;
@@ -270,9 +266,7 @@ bool SessionViewCommands::Run(const std::vector<std::string> &words, CHostFrame 
     if (tree == nullptr && drawn == nullptr)
         return Fail(error, "no control of " + words[1] + " shows a tree");
     if (command == "shown") {
-        if (drawn == nullptr)
-            return Fail(error, "shown reads drawn trees only; tree lists " + words[1] + "'s");
-        for (const DrawnTreeRow &row : DrawnTreeRows(drawn, PumpQuietly).ReadAll())
+        for (const DrawnTreeRow &row : DrawnTreeRows(drawn != nullptr ? drawn : tree, PumpQuietly).ReadAll())
             std::printf("%s\n", row.Line().c_str());
         return true;
     }

@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests need, when they are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev zlib1g-dev
           clang libclang-rt-14-dev ccache)
 # The cross tool chain regenerates the sample programs in testdata/ and makes the benchmarks'
 # firmware, which gdb-multiarch reads beside them; the build and the tests never need it.

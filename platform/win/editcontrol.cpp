@@ -10,6 +10,7 @@
 #include "textdraw.h"
 #include "userinput.h"
 #include "windowfocus.h"
+#include "windowgeometry.h"
 #include "windowclass.h"
 #include "windowinfo.h"
 #include "windowmessages.h"
@@ -31,6 +32,16 @@ struct EditState {
     DWORD selectionEnd = 0;
     std::vector<INT> tabStops; // in pixels; none: the font's every 48
     HFONT font = nullptr;
+    // What scrolled out of view to keep the caret in it: pixels on the left, lines above.
+    int scrollX = 0;
+    size_t firstLine = 0;
+};
+
+// A line as shown, [begin, end) of the text: a line break (CR LF) ends one, and so does
+// the edge of a multi-line edit that wraps.
+struct ShownLine {
+    size_t begin;
+    size_t end;
 };
 
 std::string TextOf(HWND edit)
@@ -71,24 +82,145 @@ void SetSelection(EditState *state, size_t length, LONG_PTR start, LONG_PTR end)
     state->selectionEnd = std::max(from, to);
 }
 
-// One line at (1, top), then its part inside the selection again over the highlight, with
-// the tabs measured from the line's start so that both drawings put each glyph alike.
-void PaintLine(HDC dc, const EditState &state, const std::string &text, size_t begin, size_t end, int top, int height)
+// The width of text[begin, at) of a line that starts at `begin`, its tabs measured from
+// the line's start.
+int Extent(HDC dc, const EditState &state, const std::string &text, size_t begin, size_t at)
+{
+    int stopCount = static_cast<int>(state.tabStops.size());
+    const INT *stops = state.tabStops.empty() ? nullptr : state.tabStops.data();
+    return LOWORD(GetTabbedTextExtentA(dc, text.data() + begin, static_cast<int>(at - begin), stopCount, stops));
+}
+
+// A multi-line edit without ES_AUTOHSCROLL wraps its lines at its width, as the label
+// editor of a list with multi-line labels asks; every other edit scrolls sideways.
+bool Wraps(HWND edit)
+{
+    LONG style = GetWindowLongA(edit, GWL_STYLE);
+    return (style & ES_MULTILINE) != 0 && (style & ES_AUTOHSCROLL) == 0;
+}
+
+// The width that text may take: the client area less a pixel on either side.
+int TextWidth(HWND edit)
+{
+    RECT client{};
+    GetClientRect(edit, &client);
+    return std::max<int>(client.right - 2, 1);
+}
+
+// The lines as shown. A wrapped line breaks after the last blank that fits, or after the
+// last character that fits when a word is wider than the edit; each line keeps at least
+// one character.
+std::vector<ShownLine> LayOut(HWND edit, HDC dc, const EditState &state, const std::string &text)
+{
+    const bool multiLine = IsMultiLine(edit), wraps = Wraps(edit);
+    const int width = TextWidth(edit);
+    std::vector<ShownLine> lines;
+    for (size_t paragraph = 0;;) {
+        size_t breakAt = multiLine ? text.find("\r\n", paragraph) : std::string::npos;
+        size_t end = breakAt == std::string::npos ? text.size() : breakAt;
+        size_t begin = paragraph;
+        while (wraps && Extent(dc, state, text, begin, end) > width) {
+            size_t fit = begin + 1, blank = 0;
+            while (fit < end && Extent(dc, state, text, begin, fit + 1) <= width)
+                ++fit;
+            // A blank just past the edge ends the line too: blanks at a line's end take
+            // no room.
+            for (size_t at = begin; at <= fit && at < end; ++at)
+                if (text[at] == ' ')
+                    blank = at + 1;
+            size_t cut = blank > begin ? blank : fit;
+            lines.push_back({begin, cut});
+            begin = cut;
+        }
+        lines.push_back({begin, end});
+        if (breakAt == std::string::npos)
+            return lines;
+        paragraph = breakAt + 2;
+    }
+}
+
+// The line that holds the caret: at a wrapped line's end the caret stands at the start of
+// the next one.
+size_t CaretLine(const std::vector<ShownLine> &lines, size_t caret)
+{
+    size_t line = 0;
+    for (size_t at = 0; at < lines.size(); ++at)
+        if (lines[at].begin <= caret)
+            line = at;
+    return line;
+}
+
+// A device context for measuring, in the edit's font.
+class MeasureDC {
+public:
+    explicit MeasureDC(const EditState &state) : m_dc(CreateCompatibleDC(nullptr))
+    {
+        m_before = SelectObject(m_dc, state.font != nullptr ? state.font : GetStockObject(SYSTEM_FONT));
+    }
+    ~MeasureDC()
+    {
+        SelectObject(m_dc, m_before);
+        DeleteDC(m_dc);
+    }
+    MeasureDC(const MeasureDC &) = delete;
+    MeasureDC &operator=(const MeasureDC &) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_before;
+};
+
+// Scrolls so that the caret (the selection's end) stands in view, by as little as that
+// takes: whole lines up or down, pixels sideways where the edit does not wrap.
+void ScrollToCaret(HWND edit, EditState *state)
+{
+    MeasureDC measure(*state);
+    HDC dc = measure.Get();
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    std::string text = TextOf(edit);
+    std::vector<ShownLine> lines = LayOut(edit, dc, *state, text);
+    size_t caret = std::min<size_t>(state->selectionEnd, text.size());
+    size_t line = CaretLine(lines, caret);
+    RECT client{};
+    GetClientRect(edit, &client);
+    // A line whose last pixel row the bottom edge cuts counts as shown: an edit laid over
+    // a label is as high as its lines, which the margin above moves down by one pixel.
+    size_t shown = static_cast<size_t>(std::max<LONG>(client.bottom / std::max<LONG>(metrics.tmHeight, 1), 1));
+    if (line < state->firstLine)
+        state->firstLine = line;
+    else if (line >= state->firstLine + shown)
+        state->firstLine = line - shown + 1;
+    int x = Extent(dc, *state, text, lines[line].begin, caret);
+    int width = TextWidth(edit);
+    if (Wraps(edit))
+        state->scrollX = 0;
+    else if (x < state->scrollX)
+        state->scrollX = x;
+    else if (x >= state->scrollX + width)
+        state->scrollX = x - width + 1;
+    InvalidateRect(edit, nullptr, TRUE);
+}
+
+// One line at (left, top), then its part inside the selection again over the highlight,
+// with the tabs measured from the line's start so that both drawings put each glyph alike.
+void PaintLine(HDC dc, const EditState &state, const std::string &text, const ShownLine &line, int left, int top,
+               int height)
 {
     int stopCount = static_cast<int>(state.tabStops.size());
     const INT *stops = state.tabStops.empty() ? nullptr : state.tabStops.data();
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    TabbedTextOutA(dc, 1, top, text.data() + begin, static_cast<int>(end - begin), stopCount, stops, 1);
-    size_t from = std::max<size_t>(begin, state.selectionStart), to = std::min<size_t>(end, state.selectionEnd);
+    TabbedTextOutA(dc, left, top, text.data() + line.begin, static_cast<int>(line.end - line.begin), stopCount, stops,
+                   left);
+    size_t from = std::max<size_t>(line.begin, state.selectionStart), to = std::min<size_t>(line.end, state.selectionEnd);
     if (from >= to)
         return;
-    auto x = [&](size_t at) {
-        return 1 + LOWORD(GetTabbedTextExtentA(dc, text.data() + begin, static_cast<int>(at - begin), stopCount, stops));
-    };
-    RECT highlight{x(from), top, x(to), top + height};
+    RECT highlight{left + Extent(dc, state, text, line.begin, from), top, left + Extent(dc, state, text, line.begin, to),
+                   top + height};
     FillRect(dc, &highlight, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    TabbedTextOutA(dc, highlight.left, top, text.data() + from, static_cast<int>(to - from), stopCount, stops, 1);
+    TabbedTextOutA(dc, highlight.left, top, text.data() + from, static_cast<int>(to - from), stopCount, stops, left);
 }
 
 // The user's change: the text between the selection's ends becomes `typed` (within the
@@ -103,7 +235,7 @@ void Replace(HWND edit, EditState *state, size_t from, size_t to, const std::str
     text.replace(from, to - from, typed);
     DefWindowProcA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     state->selectionStart = state->selectionEnd = static_cast<DWORD>(from + typed.size());
-    InvalidateRect(edit, nullptr, TRUE);
+    ScrollToCaret(edit, state);
     qelwin::NotifyParent(edit, EN_UPDATE);
     // The parent may have destroyed the edit on EN_UPDATE.
     if (qelwin::ControlState<EditState>(edit) == state)
@@ -163,7 +295,7 @@ void MoveCaret(HWND edit, EditState *state, WPARAM key)
         return;
     }
     state->selectionStart = state->selectionEnd = static_cast<DWORD>(caret);
-    InvalidateRect(edit, nullptr, TRUE);
+    ScrollToCaret(edit, state);
 }
 
 void Paint(HWND edit, const EditState &state)
@@ -175,14 +307,10 @@ void Paint(HWND edit, const EditState &state)
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     std::string text = TextOf(edit);
-    bool multiLine = IsMultiLine(edit);
+    std::vector<ShownLine> lines = LayOut(edit, dc, state, text);
     int top = 1;
-    for (size_t begin = 0;;) {
-        size_t end = multiLine ? text.find("\r\n", begin) : std::string::npos;
-        PaintLine(dc, state, text, begin, end == std::string::npos ? text.size() : end, top, metrics.tmHeight);
-        if (end == std::string::npos)
-            break;
-        begin = end + 2;
+    for (size_t line = std::min(state.firstLine, lines.size() - 1); line < lines.size(); ++line) {
+        PaintLine(dc, state, text, lines[line], 1 - state.scrollX, top, metrics.tmHeight);
         top += metrics.tmHeight;
     }
     SelectObject(dc, before);
@@ -203,6 +331,8 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETTEXT:
         result = DefWindowProcA(edit, message, wParam, lParam);
         state->selectionStart = state->selectionEnd = 0;
+        state->scrollX = 0;
+        state->firstLine = 0;
         InvalidateRect(edit, nullptr, TRUE);
         if (!IsMultiLine(edit))
             NotifyParent(edit, EN_CHANGE);
@@ -227,7 +357,12 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
         InvalidateRect(edit, nullptr, TRUE);
         return TRUE;
     case EM_SCROLLCARET:
+        ScrollToCaret(edit, state);
         return TRUE;
+    case WM_SIZE:
+        // A new width lays the lines out anew: the caret is kept in view.
+        ScrollToCaret(edit, state);
+        return DefWindowProcA(edit, message, wParam, lParam);
     case WM_SETFONT:
         state->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam) != 0)

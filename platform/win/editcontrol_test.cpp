@@ -1,6 +1,9 @@
 #include "editcontrol.h"
 #include "testing/controlcapture.h"
 #include "testing/drawingfixture.h"
+#include "userinput.h"
+
+#include <string>
 
 #include <vector>
 
@@ -124,6 +127,75 @@ TEST_F(Edits, SettingTheTextTellsChangeOnlyForSingleLineEdits)
     char text[16];
     GetWindowTextA(multi, text, sizeof text);
     EXPECT_STREQ(text, "two\r\nlines");
+}
+
+// 200 pixels wide, 40 high: 198 pixels of text (33 cells of the 6x13 font), three lines.
+// A single-line edit scrolls sideways to the caret as the user types and moves it: what
+// is typed at the end of a long text is seen, and Home shows the start again.
+TEST_F(Edits, ALongLineScrollsSidewaysToTheCaret)
+{
+    HWND edit = Make(ES_AUTOHSCROLL, 1);
+    SetFocus(edit);
+    QelSendText(edit, "the start of a long name that goes on until its end");
+    QelPaintPending();
+    RECT all{0, 0, 200, 40};
+    {
+        QelCapturedWindow shot(edit);
+        std::string shown = shot.Read(all, GetSysColor(COLOR_WINDOWTEXT));
+        EXPECT_EQ(shown.substr(shown.size() - std::string("until its end").size()), "until its end") << shown;
+        EXPECT_EQ(shown.find("the start"), std::string::npos) << shown;
+    }
+    QelSendKey(edit, VK_HOME, 0);
+    QelPaintPending();
+    {
+        QelCapturedWindow shot(edit);
+        EXPECT_EQ(shot.Read(all, GetSysColor(COLOR_WINDOWTEXT)), "the start of a long name that goe");
+    }
+    // New text starts at its beginning; EM_SCROLLCARET brings a caret set by EM_SETSEL
+    // into view.
+    SetWindowTextA(edit, "another long line that is wider than the edit is");
+    SendMessageA(edit, EM_SETSEL, 48, 48);
+    QelPaintPending();
+    {
+        QelCapturedWindow shot(edit);
+        EXPECT_EQ(shot.Read(all, GetSysColor(COLOR_WINDOWTEXT)), "another long line that is wider t");
+    }
+    SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    QelPaintPending();
+    QelCapturedWindow shot(edit);
+    EXPECT_EQ(shot.Read(all, GetSysColor(COLOR_WINDOWTEXT)), "ne that is wider than the edit is");
+}
+
+// A multi-line edit without ES_AUTOHSCROLL wraps after a blank that fits (or inside a
+// word wider than the edit), and scrolls by lines to keep the caret in view.
+TEST_F(Edits, AMultiLineEditWrapsAtItsWidthAndScrollsToTheCaretsLine)
+{
+    HWND edit = Make(ES_MULTILINE | ES_AUTOVSCROLL, 1);
+    RECT all{0, 0, 200, 40};
+    auto shown = [&] {
+        QelPaintPending();
+        QelCapturedWindow shot(edit);
+        return shot.Read(all, GetSysColor(COLOR_WINDOWTEXT));
+    };
+    SetWindowTextA(edit, "one two three four five six seven eight nine ten");
+    EXPECT_EQ(shown(), "one two three four five six seven\neight nine ten");
+    SetWindowTextA(edit, "abcdefghijklmnopqrstuvwxyzabcdefghijkl");
+    EXPECT_EQ(shown(), "abcdefghijklmnopqrstuvwxyzabcdefg\nhijkl") << "a word wider than the edit breaks";
+    SetWindowTextA(edit, "l1\r\nl2\r\nl3\r\nl4");
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 14, 14);
+    QelSendText(edit, "\rl5 typed");
+    EXPECT_EQ(shown(), "l3\nl4\nl5 typed") << "the caret's line comes into view";
+    QelSendKey(edit, VK_HOME, 0);
+    EXPECT_EQ(shown(), "l1\nl2\nl3");
+    // With ES_AUTOHSCROLL it does not wrap, and scrolls sideways instead.
+    HWND sideways = Make(ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN, 2);
+    SetWindowTextA(sideways, "one two three four five six seven eight nine ten");
+    SendMessageA(sideways, EM_SETSEL, 48, 48);
+    SendMessageA(sideways, EM_SCROLLCARET, 0, 0);
+    QelPaintPending();
+    QelCapturedWindow shot(sideways);
+    EXPECT_EQ(shot.Read(all, GetSysColor(COLOR_WINDOWTEXT)), "our five six seven eight nine ten");
 }
 
 } // namespace

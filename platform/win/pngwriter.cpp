@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <zlib.h>
+
 namespace {
 
 uint32_t Crc32(const std::string &bytes, size_t from)
@@ -43,30 +45,17 @@ void PutChunk(std::string &out, const char *type, const std::string &data)
     PutWord(out, Crc32(out, start));
 }
 
-// A zlib stream of stored (uncompressed) blocks: simple, and PNG readers all take it.
-std::string StoredZlib(const std::string &raw)
+// The rows as a zlib stream, deflated: a window's picture is mostly runs of few colours,
+// which shrink to a small part of their size.
+bool Deflated(const std::string &raw, std::string *out)
 {
-    std::string out("\x78\x01", 2);
-    const size_t kBlock = 65535;
-    size_t at = 0;
-    do {
-        size_t length = std::min(kBlock, raw.size() - at);
-        bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<char>(length & 0xFF));
-        out.push_back(static_cast<char>(length >> 8));
-        out.push_back(static_cast<char>(~length & 0xFF));
-        out.push_back(static_cast<char>((~length >> 8) & 0xFF));
-        out.append(raw, at, length);
-        at += length;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (char c : raw) {
-        a = (a + static_cast<uint8_t>(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutWord(out, (b << 16) | a);
-    return out;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    out->resize(size);
+    if (compress2(reinterpret_cast<Bytef *>(out->data()), &size, reinterpret_cast<const Bytef *>(raw.data()),
+                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    out->resize(size);
+    return true;
 }
 
 } // namespace
@@ -92,9 +81,12 @@ BOOL QelWritePng(HBITMAP bitmap, LPCSTR path)
             raw.push_back(static_cast<char>(pixel & 0xFF));
         }
     }
+    std::string deflated;
+    if (!Deflated(raw, &deflated))
+        return FALSE;
     std::string file("\x89PNG\r\n\x1A\n", 8);
     PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", StoredZlib(raw));
+    PutChunk(file, "IDAT", deflated);
     PutChunk(file, "IEND", std::string());
     std::unique_ptr<FILE, int (*)(FILE *)> out(std::fopen(path, "wb"), std::fclose);
     if (out == nullptr)

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <zlib.h>
+
 namespace {
 
 class TextDrawing : public QelDrawingTest {
@@ -273,15 +275,33 @@ TEST_F(TextDrawing, FontSheetIsWrittenAsPng)
     ASSERT_TRUE(QelWritePng(bitmap_, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Signature, header chunk, one data chunk of stored blocks (one filter byte and three
-    // bytes a pixel each row; 5 bytes a block of at most 65535), the end chunk.
-    size_t raw = kHeight * (1 + 3 * kWidth);
-    size_t blocks = (raw + 65534) / 65535;
-    EXPECT_EQ(file.size(), 8 + (12 + 13) + (12 + 2 + 5 * blocks + raw + 4) + 12);
+    // Signature, header chunk, one data chunk, the end chunk.
     EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
     EXPECT_EQ(file.substr(12, 4), "IHDR");
     EXPECT_EQ(file.substr(16, 8), std::string("\0\0\0\xF0\0\0\0\x78", 8)) << "240 by 120";
     EXPECT_EQ(file.substr(file.size() - 12), std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+    ASSERT_EQ(file.substr(37, 4), "IDAT");
+    size_t length = 0;
+    for (int i = 33; i < 37; ++i)
+        length = length << 8 | static_cast<uint8_t>(file[static_cast<size_t>(i)]);
+    // The pixels come back whole from the deflated rows (a filter byte, then RGB each),
+    // which take far less than their size.
+    size_t raw = kHeight * (1 + 3 * kWidth);
+    EXPECT_LT(length, raw / 4);
+    std::string rows(raw, '\0');
+    uLongf inflated = static_cast<uLongf>(raw);
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(rows.data()), &inflated,
+                         reinterpret_cast<const Bytef *>(file.data() + 41), static_cast<uLong>(length)),
+              Z_OK);
+    ASSERT_EQ(inflated, raw);
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 3) {
+            const char *pixel = rows.data() + static_cast<size_t>(y) * (1 + 3 * kWidth) + 1 + 3 * x;
+            COLORREF color = GetPixel(dc_, x, y);
+            ASSERT_EQ(RGB(static_cast<uint8_t>(pixel[0]), static_cast<uint8_t>(pixel[1]), static_cast<uint8_t>(pixel[2])),
+                      color)
+                << x << "," << y;
+        }
     if (folder == nullptr)
         std::remove(path.c_str());
 }

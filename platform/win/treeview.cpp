@@ -1,59 +1,37 @@
-#include "treeview.h"
+#include "treeviewstate.h"
 
 #include "collation.h"
 #include "controlstate.h"
+#include "devicecontext.h"
+#include "gdiobjects.h"
+#include "imagelist.h"
 #include "inputmessages.h"
+#include "scrollbar.h"
+#include "syscolors.h"
 #include "systemclasses.h"
+#include "textdraw.h"
+#include "userinput.h"
+#include "windowcreate.h"
+#include "windowfocus.h"
 #include "windowgeometry.h"
 #include "windowmessages.h"
+#include "windowpaint.h"
 #include "windowstate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+using namespace qelwin::treeview;
 
 namespace {
 
-const int kRowHeight = 16;
-const int kIndent = 19;
-const int kImageWidth = 16;
-const int kCharWidth = 6;
-const int kLabelMargin = 4;
 const int kTextBuffer = 260;
 const int kTipBuffer = 1024;
-
-struct Node {
-    HTREEITEM handle = nullptr;
-    Node *parent = nullptr;
-    Node *firstChild = nullptr;
-    Node *lastChild = nullptr;
-    Node *prev = nullptr;
-    Node *next = nullptr;
-    std::string text;
-    bool callbackText = false;
-    int image = 0;
-    int selectedImage = 0;
-    bool childrenSet = false;
-    int children = 0;
-    UINT state = 0;
-    LPARAM param = 0;
-};
-
-struct TreeState {
-    Node root; // the hidden root: its children are the root level
-    std::unordered_map<HTREEITEM, std::unique_ptr<Node>> nodes;
-    ULONG_PTR lastHandle = 0;
-    Node *caret = nullptr;
-    HIMAGELIST images[TVSIL_STATE + 1] = {};
-    // Items may not come, go or move while the tree asks its parent about them or tells
-    // it of a deletion: the walk in progress holds them.
-    bool locked = false;
-    HTREEITEM tipItem = nullptr;
-    std::string tip;
-};
+const int kWheelRows = 3;
+const int kScrollBarId = 1;
 
 Node *Find(TreeState &tree, HTREEITEM handle)
 {
@@ -69,6 +47,35 @@ Node *ParentNode(TreeState &tree, HTREEITEM handle)
     return Find(tree, handle);
 }
 
+// What is shown changed: the rows are painted again, and the scroll bar follows them
+// before they are.
+void RowsChanged(HWND window, TreeState &tree)
+{
+    tree.scrollStale = true;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// A device context for measuring, in the control's font.
+class MeasureDC {
+public:
+    explicit MeasureDC(const TreeState &tree) : m_dc(CreateCompatibleDC(nullptr))
+    {
+        m_before = SelectObject(m_dc, FontOf(tree));
+    }
+    ~MeasureDC()
+    {
+        SelectObject(m_dc, m_before);
+        DeleteDC(m_dc);
+    }
+    MeasureDC(const MeasureDC &) = delete;
+    MeasureDC &operator=(const MeasureDC &) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_before;
+};
+
 LRESULT Notify(HWND window, NMHDR &header, UINT code)
 {
     header.hwndFrom = window;
@@ -76,25 +83,6 @@ LRESULT Notify(HWND window, NMHDR &header, UINT code)
     header.code = code;
     HWND parent = GetParent(window);
     return parent != nullptr ? SendMessageA(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
-}
-
-std::string TextOf(HWND window, const Node &node)
-{
-    if (!node.callbackText)
-        return node.text;
-    char buffer[kTextBuffer] = "";
-    NMTVDISPINFOA info{};
-    info.item.mask = TVIF_TEXT;
-    info.item.hItem = node.handle;
-    info.item.state = node.state;
-    info.item.lParam = node.param;
-    info.item.pszText = buffer;
-    info.item.cchTextMax = kTextBuffer;
-    Notify(window, info.hdr, TVN_GETDISPINFOA);
-    // The parent may point at a text of its own rather than fill the buffer.
-    if (info.item.pszText == nullptr || info.item.pszText == LPSTR_TEXTCALLBACKA)
-        return std::string();
-    return std::string(info.item.pszText, strnlen(info.item.pszText, kTextBuffer - 1));
 }
 
 void Unlink(Node &node)
@@ -221,16 +209,6 @@ BOOL Delete(HWND window, TreeState &tree, HTREEITEM handle)
     return TRUE;
 }
 
-bool Expanded(const Node &node)
-{
-    return (node.state & TVIS_EXPANDED) != 0;
-}
-
-bool HasChildren(const Node &node)
-{
-    return node.childrenSet ? node.children != 0 : node.firstChild != nullptr;
-}
-
 BOOL Expand(TreeState &tree, UINT action, HTREEITEM handle)
 {
     Node *node = Find(tree, handle);
@@ -258,19 +236,6 @@ bool Visible(const Node &node)
         if (!Expanded(*up))
             return false;
     return true;
-}
-
-// The visible item after `node` in depth-first order (NULL: the first).
-Node *NextVisible(TreeState &tree, Node *node)
-{
-    if (node == nullptr)
-        return tree.root.firstChild;
-    if (Expanded(*node) && node->firstChild != nullptr)
-        return node->firstChild;
-    for (Node *up = node; up != nullptr && up != &tree.root; up = up->parent)
-        if (up->next != nullptr)
-            return up->next;
-    return nullptr;
 }
 
 Node *LastVisibleIn(Node *node)
@@ -343,14 +308,6 @@ BOOL GetItem(HWND window, TreeState &tree, TVITEMA &item)
     return TRUE;
 }
 
-int Level(const Node &node)
-{
-    int level = 0;
-    for (const Node *up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent)
-        ++level;
-    return level;
-}
-
 int RowOf(TreeState &tree, const Node &target)
 {
     int row = 0;
@@ -360,22 +317,38 @@ int RowOf(TreeState &tree, const Node &target)
     return -1;
 }
 
-struct ItemLayout {
-    int button; // the left edge of the button's place
-    int image;  // the left edge of the image
-    int label;  // the left edge of the label
-    int right;  // the right edge of the label
-};
-
-ItemLayout LayoutOf(HWND window, TreeState &tree, const Node &node)
+// Scrolls to row `at` at the top (SB_VERT) or to `at` pixels out on the left (SB_HORZ),
+// as far as the rows reach.
+void ScrollTo(HWND window, TreeState &tree, int which, int at)
 {
-    bool linesAtRoot = (GetWindowLongA(window, GWL_STYLE) & TVS_LINESATROOT) != 0;
-    ItemLayout layout{};
-    layout.image = kIndent * (Level(node) + (linesAtRoot ? 1 : 0));
-    layout.button = layout.image - kIndent;
-    layout.label = layout.image + (tree.images[TVSIL_NORMAL] != nullptr ? kImageWidth : 0);
-    layout.right = layout.label + kCharWidth * static_cast<int>(TextOf(window, node).size()) + kLabelMargin;
-    return layout;
+    UpdateScrolling(window, tree);
+    int &now = which == SB_VERT ? tree.top : tree.left;
+    int last = which == SB_VERT ? tree.rows - tree.pageRows : tree.width - tree.pageWidth;
+    at = std::clamp(at, 0, std::max(last, 0));
+    if (at == now)
+        return;
+    now = at;
+    if (tree.bars[which] != nullptr) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        info.nPos = at;
+        SetScrollInfo(tree.bars[which], SB_CTL, &info, TRUE);
+    }
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// Scrolls as little as it takes for the item's row to be in view.
+void EnsureVisible(HWND window, TreeState &tree, const Node &node)
+{
+    int row = RowOf(tree, node);
+    if (row < 0)
+        return;
+    UpdateScrolling(window, tree);
+    if (row < tree.top)
+        ScrollTo(window, tree, SB_VERT, row);
+    else if (row >= tree.top + tree.pageRows)
+        ScrollTo(window, tree, SB_VERT, row - tree.pageRows + 1);
 }
 
 BOOL ItemRect(HWND window, TreeState &tree, BOOL labelOnly, RECT &rect)
@@ -388,12 +361,15 @@ BOOL ItemRect(HWND window, TreeState &tree, BOOL labelOnly, RECT &rect)
     int row = RowOf(tree, *node);
     if (row < 0)
         return FALSE;
+    UpdateScrolling(window, tree);
     RECT client{};
     GetClientRect(window, &client);
-    rect.top = row * kRowHeight;
-    rect.bottom = rect.top + kRowHeight;
+    int height = RowHeight(window, tree);
+    rect.top = (row - tree.top) * height;
+    rect.bottom = rect.top + height;
     if (labelOnly) {
-        ItemLayout layout = LayoutOf(window, tree, *node);
+        MeasureDC dc(tree);
+        ItemLayout layout = LayoutOf(window, tree, *node, dc.Get());
         rect.left = layout.label;
         rect.right = layout.right;
     } else {
@@ -409,15 +385,14 @@ HTREEITEM HitTest(HWND window, TreeState &tree, TVHITTESTINFO &info)
     info.flags = TVHT_NOWHERE;
     if (info.pt.y < 0 || info.pt.x < 0)
         return nullptr;
-    int row = info.pt.y / kRowHeight;
-    Node *node = NextVisible(tree, nullptr);
-    for (int i = 0; node != nullptr && i < row; ++i)
-        node = NextVisible(tree, node);
+    UpdateScrolling(window, tree);
+    Node *node = NodeOfRow(tree, tree.top + info.pt.y / RowHeight(window, tree));
     if (node == nullptr) {
         info.flags = TVHT_BELOW;
         return nullptr;
     }
-    ItemLayout layout = LayoutOf(window, tree, *node);
+    MeasureDC dc(tree);
+    ItemLayout layout = LayoutOf(window, tree, *node, dc.Get());
     bool buttons = (GetWindowLongA(window, GWL_STYLE) & TVS_HASBUTTONS) != 0;
     if (info.pt.x >= layout.right)
         info.flags = TVHT_ONITEMRIGHT;
@@ -455,10 +430,13 @@ BOOL Select(HWND window, TreeState &tree, UINT action, HTREEITEM handle, UINT ca
         node->state |= TVIS_SELECTED;
         info.itemNew.hItem = node->handle;
         info.itemNew.lParam = node->param;
-        // An item selected inside a collapsed parent is shown.
+        // An item selected inside a collapsed parent is shown, and scrolled into view.
         for (Node *up = node->parent; up != nullptr && up != &tree.root; up = up->parent)
             up->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+        RowsChanged(window, tree);
+        EnsureVisible(window, tree, *node);
     }
+    InvalidateRect(window, nullptr, FALSE);
     Notify(window, info.hdr, TVN_SELCHANGEDA);
     return TRUE;
 }
@@ -492,21 +470,69 @@ LRESULT Click(HWND window, TreeState &tree, UINT message, LPARAM lParam)
     NMHDR header{};
     switch (message) {
     case WM_LBUTTONDOWN:
-        if (hit.hItem != nullptr && (hit.flags & TVHT_ONITEMBUTTON) != 0)
+        SetFocus(window);
+        if (hit.hItem != nullptr && (hit.flags & TVHT_ONITEMBUTTON) != 0) {
             Expand(tree, TVE_TOGGLE, hit.hItem);
-        else if (hit.hItem != nullptr && (hit.flags & TVHT_ONITEM) != 0)
+            RowsChanged(window, tree);
+        } else if (hit.hItem != nullptr && (hit.flags & TVHT_ONITEM) != 0) {
             Select(window, tree, TVGN_CARET, hit.hItem, TVC_BYMOUSE);
+        }
         Notify(window, header, NM_CLICK);
         return 0;
     case WM_LBUTTONDBLCLK:
         if (Notify(window, header, NM_DBLCLK) == 0 && hit.hItem != nullptr && Find(tree, hit.hItem) != nullptr &&
-            (hit.flags & TVHT_ONITEM) != 0)
+            (hit.flags & TVHT_ONITEM) != 0) {
             Expand(tree, TVE_TOGGLE, hit.hItem);
+            RowsChanged(window, tree);
+        }
         return 0;
     default:
         Notify(window, header, NM_RCLICK);
         return 0;
     }
+}
+
+// WM_VSCROLL and WM_HSCROLL from the tree's bars: rows up and down, pixels sideways (a
+// line is as wide as the indent).
+void Scroll(HWND window, TreeState &tree, int which, WPARAM wParam)
+{
+    UpdateScrolling(window, tree);
+    HWND bar = tree.bars[which];
+    if (bar == nullptr)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &info);
+    const int line = which == SB_VERT ? 1 : kIndent, page = std::max(static_cast<int>(info.nPage), 1);
+    int at = which == SB_VERT ? tree.top : tree.left;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+        at -= line;
+        break;
+    case SB_LINEDOWN:
+        at += line;
+        break;
+    case SB_PAGEUP:
+        at -= page;
+        break;
+    case SB_PAGEDOWN:
+        at += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        at = info.nTrackPos;
+        break;
+    case SB_TOP:
+        at = 0;
+        break;
+    case SB_BOTTOM:
+        at = info.nMax;
+        break;
+    default:
+        return;
+    }
+    ScrollTo(window, tree, which, at);
 }
 
 void MouseMove(HWND window, TreeState &tree, LPARAM lParam)
@@ -539,6 +565,167 @@ void MouseMove(HWND window, TreeState &tree, LPARAM lParam)
 
 } // namespace
 
+// Shared with the painting.
+
+namespace qelwin::treeview {
+
+std::string TextOf(HWND window, const Node &node)
+{
+    if (!node.callbackText)
+        return node.text;
+    char buffer[kTextBuffer] = "";
+    NMTVDISPINFOA info{};
+    info.item.mask = TVIF_TEXT;
+    info.item.hItem = node.handle;
+    info.item.state = node.state;
+    info.item.lParam = node.param;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = kTextBuffer;
+    Notify(window, info.hdr, TVN_GETDISPINFOA);
+    // The parent may point at a text of its own rather than fill the buffer.
+    if (info.item.pszText == nullptr || info.item.pszText == LPSTR_TEXTCALLBACKA)
+        return std::string();
+    return std::string(info.item.pszText, strnlen(info.item.pszText, kTextBuffer - 1));
+}
+
+bool Expanded(const Node &node)
+{
+    return (node.state & TVIS_EXPANDED) != 0;
+}
+
+bool HasChildren(const Node &node)
+{
+    return node.childrenSet ? node.children != 0 : node.firstChild != nullptr;
+}
+
+int Level(const Node &node)
+{
+    int level = 0;
+    for (const Node *up = node.parent; up != nullptr && up->parent != nullptr; up = up->parent)
+        ++level;
+    return level;
+}
+
+// The visible item after `node` in depth-first order (NULL: the first).
+Node *NextVisible(TreeState &tree, Node *node)
+{
+    if (node == nullptr)
+        return tree.root.firstChild;
+    if (Expanded(*node) && node->firstChild != nullptr)
+        return node->firstChild;
+    for (Node *up = node; up != nullptr && up != &tree.root; up = up->parent)
+        if (up->next != nullptr)
+            return up->next;
+    return nullptr;
+}
+
+Node *NodeOfRow(TreeState &tree, int row)
+{
+    if (row < 0)
+        return nullptr;
+    Node *node = NextVisible(tree, nullptr);
+    for (int at = 0; node != nullptr && at < row; ++at)
+        node = NextVisible(tree, node);
+    return node;
+}
+
+HFONT FontOf(const TreeState &tree)
+{
+    return tree.font != nullptr ? tree.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int RowHeight(HWND, const TreeState &tree)
+{
+    MeasureDC dc(tree);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc.Get(), &metrics);
+    int height = metrics.tmHeight + 3, cx = 0, cy = 0;
+    if (tree.images[TVSIL_NORMAL] != nullptr && ImageList_GetIconSize(tree.images[TVSIL_NORMAL], &cx, &cy))
+        height = std::max(height, cy);
+    return height;
+}
+
+ItemLayout LayoutOf(HWND window, TreeState &tree, const Node &node, HDC dc)
+{
+    bool linesAtRoot = (GetWindowLongA(window, GWL_STYLE) & TVS_LINESATROOT) != 0;
+    ItemLayout layout{};
+    layout.image = kIndent * (Level(node) + (linesAtRoot ? 1 : 0)) - tree.left;
+    layout.button = layout.image - kIndent;
+    int cx = 0, cy = 0;
+    bool images = tree.images[TVSIL_NORMAL] != nullptr && ImageList_GetIconSize(tree.images[TVSIL_NORMAL], &cx, &cy);
+    layout.label = layout.image + (images ? cx : 0);
+    std::string text = TextOf(window, node);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    layout.right = layout.label + size.cx + 4;
+    return layout;
+}
+
+void UpdateScrolling(HWND window, TreeState &tree)
+{
+    if (!tree.scrollStale)
+        return;
+    tree.scrollStale = false;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int height = RowHeight(window, tree);
+    tree.rows = 0;
+    tree.width = 0;
+    {
+        // The parent gives the texts: no item may go while the rows are walked.
+        MeasureDC dc(tree);
+        const bool locked = tree.locked;
+        tree.locked = true;
+        for (Node *node = NextVisible(tree, nullptr); node != nullptr; node = NextVisible(tree, node)) {
+            ++tree.rows;
+            tree.width = std::max(tree.width, LayoutOf(window, tree, *node, dc.Get()).right + tree.left);
+        }
+        tree.locked = locked;
+    }
+    // Each bar takes room from the other's direction: a second look settles both.
+    const int across = GetSystemMetrics(SM_CXVSCROLL), down = GetSystemMetrics(SM_CYHSCROLL);
+    bool show[2] = {false, false};
+    for (int look = 0; look < 2; ++look) {
+        tree.pageRows = std::max<int>((client.bottom - (show[SB_HORZ] ? down : 0)) / height, 1);
+        tree.pageWidth = std::max<int>(client.right - (show[SB_VERT] ? across : 0), 1);
+        show[SB_VERT] = tree.rows > tree.pageRows;
+        show[SB_HORZ] = tree.width > tree.pageWidth;
+    }
+    tree.pageRows = std::max<int>((client.bottom - (show[SB_HORZ] ? down : 0)) / height, 1);
+    tree.pageWidth = std::max<int>(client.right - (show[SB_VERT] ? across : 0), 1);
+    tree.top = std::clamp(tree.top, 0, std::max(tree.rows - tree.pageRows, 0));
+    tree.left = std::clamp(tree.left, 0, std::max(tree.width - tree.pageWidth, 0));
+    const RECT places[2] = {{0, client.bottom - down, tree.pageWidth, down},
+                            {client.right - across, 0, across, client.bottom - (show[SB_HORZ] ? down : 0)}};
+    for (int which : {SB_HORZ, SB_VERT}) {
+        HWND &bar = tree.bars[which];
+        if (!show[which]) {
+            if (bar != nullptr)
+                ShowWindow(bar, SW_HIDE);
+            continue;
+        }
+        if (bar == nullptr)
+            bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | (which == SB_VERT ? SBS_VERT : SBS_HORZ), 0, 0, 0, 0,
+                                  window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kScrollBarId + which)),
+                                  nullptr, nullptr);
+        if (bar == nullptr)
+            continue;
+        const RECT &place = places[which];
+        MoveWindow(bar, place.left, place.top, place.right, place.bottom, TRUE);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = which == SB_VERT ? tree.rows - 1 : tree.width - 1;
+        info.nPage = static_cast<UINT>(which == SB_VERT ? tree.pageRows : tree.pageWidth);
+        info.nPos = which == SB_VERT ? tree.top : tree.left;
+        SetScrollInfo(bar, SB_CTL, &info, TRUE);
+        ShowWindow(bar, SW_SHOWNA);
+    }
+}
+
+} // namespace qelwin::treeview
+
 namespace qelwin {
 
 LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -550,13 +737,24 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
     if (tree == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-    case TVM_INSERTITEMA:
-        return reinterpret_cast<LRESULT>(
-            lParam != 0 ? Insert(window, *tree, *reinterpret_cast<const TVINSERTSTRUCTA *>(lParam)) : nullptr);
-    case TVM_DELETEITEM:
-        return Delete(window, *tree, reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_EXPAND:
-        return Expand(*tree, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
+    case TVM_INSERTITEMA: {
+        HTREEITEM made =
+            lParam != 0 ? Insert(window, *tree, *reinterpret_cast<const TVINSERTSTRUCTA *>(lParam)) : nullptr;
+        if (made != nullptr)
+            RowsChanged(window, *tree);
+        return reinterpret_cast<LRESULT>(made);
+    }
+    case TVM_DELETEITEM: {
+        BOOL deleted = Delete(window, *tree, reinterpret_cast<HTREEITEM>(lParam));
+        if (deleted)
+            RowsChanged(window, *tree);
+        return deleted;
+    }
+    case TVM_EXPAND: {
+        BOOL done = Expand(*tree, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
+        RowsChanged(window, *tree);
+        return done;
+    }
     case TVM_GETNEXTITEM:
         return reinterpret_cast<LRESULT>(GetNext(*tree, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
     case TVM_GETITEMA:
@@ -569,6 +767,7 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
         if (node == nullptr)
             return FALSE;
         SetFields(*node, item);
+        RowsChanged(window, *tree);
         return TRUE;
     }
     case TVM_GETITEMRECT:
@@ -583,6 +782,7 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
         if (parent == nullptr || tree->locked)
             return FALSE;
         SortLevel(window, *tree, *parent, wParam != 0);
+        RowsChanged(window, *tree);
         return TRUE;
     }
     case TVM_SETIMAGELIST: {
@@ -590,6 +790,7 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
             return 0;
         HIMAGELIST old = tree->images[wParam];
         tree->images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
+        RowsChanged(window, *tree);
         return reinterpret_cast<LRESULT>(old);
     }
     case TVM_GETIMAGELIST:
@@ -602,6 +803,36 @@ LRESULT CALLBACK TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPA
         return Click(window, *tree, message, lParam);
     case WM_MOUSEMOVE:
         MouseMove(window, *tree, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        ScrollTo(window, *tree, SB_VERT, tree->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
+        return 0;
+    case WM_VSCROLL:
+        Scroll(window, *tree, SB_VERT, wParam);
+        return 0;
+    case WM_HSCROLL:
+        Scroll(window, *tree, SB_HORZ, wParam);
+        return 0;
+    case WM_SETFONT:
+        tree->font = reinterpret_cast<HFONT>(wParam);
+        tree->scrollStale = true;
+        if (LOWORD(lParam) != 0)
+            InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(tree->font);
+    case WM_SIZE:
+        RowsChanged(window, *tree);
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The selection shows while the tree has the focus.
+        InvalidateRect(window, nullptr, FALSE);
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+        Paint(window, *tree);
         return 0;
     case WM_DESTROY:
         // The parent hears of every item that goes with the window, as on Windows.

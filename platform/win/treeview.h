@@ -1,11 +1,15 @@
 // The common control "SysTreeView32": items in a hierarchy, each with a text (or one its
 // parent window gives on request), images, a state and a number of its caller's.
 //
-// Nothing is drawn. The layout that hit tests and item rectangles use: rows of 16 pixels
-// from y 0, one per visible item (an item is visible when every ancestor is expanded);
-// an item of level L (0 at the root) begins at x = 19 * (L + 1) with TVS_LINESATROOT and
-// 19 * L without, its button in the 19 pixels before that, its image (when the tree has
-// a normal image list) 16 pixels wide, then its label of 6 pixels a character and 4 more.
+// It paints its rows as the platform does for the styles the system uses: lines, buttons,
+// images from its normal image list, labels in its font (WM_SETFONT; the stock
+// DEFAULT_GUI_FONT until one is set), the selection and focus (treeviewpaint.cpp). One row
+// per visible item (an item is visible when every ancestor is expanded), laid out as
+// treeviewstate.h says; when they do not fit, a vertical "ScrollBar" child at the right
+// edge scrolls them by whole rows (WM_VSCROLL from it, the wheel three rows a notch), a
+// horizontal one at the bottom edge by pixels when the widest row reaches past it, and
+// TVM_SELECTITEM scrolls the caret into view. Hit tests and item rectangles follow the
+// rows as they are scrolled.
 //
 // Item handles are checked: a handle of no item of the tree (one deleted among them)
 // fails every operation. Handles are never used again within a tree.

@@ -10,6 +10,8 @@
 #   arm7-newlib.elf      linked with the C library (its objects bring DWARF 5 units)
 #   arm7-cpp-comdat.elf  a C++ unit at -O0 with COMDAT code, then a C unit without debug information
 #   arm7-mixed.bin       objcopy -O binary of arm7-mixed.elf
+#   arm7-novars.elf      functions only, no global or static variable
+#   arm7-novars.nm.txt   arm-none-eabi-nm's output for it
 set -euo pipefail
 cd "$(dirname "$0")"
 CC=arm-none-eabi-gcc
@@ -51,6 +53,10 @@ $CC -mcpu=arm7tdmi -O1 -c src/fill.c -o "$tmp/fill.o"
 $CC -mcpu=arm7tdmi -nostdlib -nostartfiles -Wl,-e,main -T src/sample.ld "$tmp/counter.o" "$tmp/fill.o" \
     -o arm7-cpp-comdat.elf
 rm -rf "$tmp"
+
+# Functions only: the variable groups of the symbol selection dialog stay empty.
+$CC "${common[@]}" -marm -nostdlib -nostartfiles -Wl,-e,main -T src/sample.ld src/novars.c -o arm7-novars.elf
+arm-none-eabi-nm arm7-novars.elf > arm7-novars.nm.txt
 
 # The memory image of arm7-mixed.elf as the download gives it, from load address 0.
 arm-none-eabi-objcopy -O binary arm7-mixed.elf arm7-mixed.bin

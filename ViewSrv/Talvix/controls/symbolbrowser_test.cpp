@@ -279,24 +279,46 @@ END_OBJECT_MAP()
 
 class SymbolBrowserRegistration : public EmptyRegistry {};
 
+// What a key holds as its default value (or the value `name`): "<none>" without the key,
+// "<key>" for a key without the value.
+std::string RegistryText(const char *path, const char *name = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<none>";
+    char text[256] = {};
+    DWORD size = sizeof text;
+    LONG read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? text : "<key>";
+}
+
+// Callers find the browser by its ProgIDs, and its class key says it is programmable and
+// names its type library.
 TEST_F(SymbolBrowserRegistration, ScriptRegistersTheApartmentClassInTheLibrary)
 {
     CComModule module;
     ASSERT_EQ(module.Init(BrowserMap, AfxGetInstanceHandle()), S_OK);
     ASSERT_EQ(module.RegisterServer(FALSE), S_OK);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}\\InprocServer32", 0,
-                            KEY_READ, &key),
-              ERROR_SUCCESS);
-    char model[32] = {};
-    DWORD size = sizeof model;
-    EXPECT_EQ(RegQueryValueExA(key, "ThreadingModel", nullptr, nullptr, reinterpret_cast<BYTE *>(model), &size),
-              ERROR_SUCCESS);
-    EXPECT_STREQ(model, "Apartment");
-    RegCloseKey(key);
+    const char kClass[] = "CLSID\\{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}";
+    const std::string key(kClass);
+    EXPECT_EQ(RegistryText(kClass), "SymbolBrowser Class");
+    EXPECT_EQ(RegistryText((key + "\\InprocServer32").c_str(), "ThreadingModel"), "Apartment");
+    EXPECT_EQ(RegistryText((key + "\\ProgID").c_str()), "QelSymbolBrowser.SymbolBrowser.1");
+    EXPECT_EQ(RegistryText((key + "\\VersionIndependentProgID").c_str()), "QelSymbolBrowser.SymbolBrowser");
+    EXPECT_EQ(RegistryText((key + "\\Programmable").c_str()), "<key>");
+    EXPECT_EQ(RegistryText((key + "\\TypeLib").c_str()), "{8EE933DC-0041-459F-8985-1C53FB3D925B}");
+    EXPECT_EQ(RegistryText("QelSymbolBrowser.SymbolBrowser"), "SymbolBrowser Class");
+    EXPECT_EQ(RegistryText("QelSymbolBrowser.SymbolBrowser\\CurVer"), "QelSymbolBrowser.SymbolBrowser.1");
+    EXPECT_EQ(RegistryText("QelSymbolBrowser.SymbolBrowser.1"), "SymbolBrowser Class");
+    for (const char16_t *progId : {u"QelSymbolBrowser.SymbolBrowser", u"QelSymbolBrowser.SymbolBrowser.1"}) {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_TRUE(IsEqualGUID(clsid, CLSID_QelSymbolBrowser));
+    }
     EXPECT_EQ(module.UnregisterServer(FALSE), S_OK);
-    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}", 0, KEY_READ, &key),
-              ERROR_SUCCESS);
+    EXPECT_EQ(RegistryText(kClass), "<none>");
+    EXPECT_EQ(RegistryText("QelSymbolBrowser.SymbolBrowser.1"), "<none>");
     module.Term();
 }
 

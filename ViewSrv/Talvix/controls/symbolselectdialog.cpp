@@ -103,6 +103,9 @@ BOOL CQelSymbolSelectDialog::OnInitDialog()
         break;
     }
     m_tree.PrepareSelectTree();
+    // The replies change the tree while it is shown: every change repaints it, so that
+    // what the user sees is the tree, also when "Sorting ..." goes and nothing opens.
+    m_tree.SetRedraw(TRUE);
     m_tree.SetOwnerDialog(this);
     m_tree.SetChosenList(&m_chosen);
     m_sectionCount = m_functionsEnd = m_globalsStart = m_dataLabelsStart = 0;

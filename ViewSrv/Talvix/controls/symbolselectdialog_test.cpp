@@ -437,6 +437,53 @@ TEST_F(SymbolSelectDialogTest, ALongNameShowsItsEndAndTheDialogIsDrawnAsTheUserS
     EXPECT_NE(rows.Read(client, GetSysColor(COLOR_WINDOWTEXT)).find("All Globals/Statics"), std::string::npos);
 }
 
+// A program without variables gives the data groups no member, so no group opens: the
+// user still sees the groups take the place of "Sorting ..." as the replies come, without
+// a key pressed or a window moved over the dialog.
+TEST_F(SymbolSelectDialogTest, WithoutVariablesTheShownDialogShowsItsGroupsAsTheRepliesCome)
+{
+    for (tagSYMBOLBROWSERMODE mode : {WATCH_BROWSER, DATA_LABEL}) {
+        SCOPED_TRACE(mode);
+        dialog_ = std::make_unique<CQelSymbolSelectDialog>(&owner_);
+        dialog_->SetMode(mode);
+        ASSERT_TRUE(dialog_->CreateRequestClient(static_cast<IQelSymbol *>(symbols_)));
+        ASSERT_TRUE(dialog_->Create(IDD_SYMBOL_SELECT, &owner_));
+        tree_ = static_cast<DrawnTreeBaseC *>(CWnd::FromHandle(::GetDlgItem(dialog_->m_hWnd, IDC_SELECT_TREE)));
+        dialog_->ShowWindow(SW_SHOW);
+        auto shown = [&] {
+            ListShot shot(*tree_);
+            std::vector<std::string> lines;
+            for (int row = 0; row < tree_->GetItemCount(); ++row) {
+                CRect label;
+                tree_->GetItemRect(tree_->GetItemAtIndex(row), &label, TRUE);
+                COLORREF ink = GetSysColor(tree_->IsSelected(row) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+                lines.push_back(shot.Read(label, ink));
+            }
+            CRect client;
+            tree_->GetClientRect(&client);
+            lines.push_back(shot.Read(client, GetSysColor(COLOR_WINDOWTEXT)));
+            return lines;
+        };
+        ASSERT_EQ(shown().front(), "Sorting ...");
+        dialog_->SendMessage(WM_KICKIDLE, 0, 0);
+        ASSERT_TRUE(QelPumpMessagesUntil([&] { return symbols_->WaitUntilIdle() && symbols_->Outstanding() == 0; }));
+        PumpQueue();
+        std::vector<std::string> groups = {"Global Variables", "Static Variables (at file level)",
+                                           "Static Variables (at function level)", "Static Variables (all)",
+                                           "All Globals/Statics"};
+        if (mode == DATA_LABEL)
+            groups.push_back("Other Data Labels");
+        std::vector<std::string> lines = shown();
+        std::string everything = lines.back();
+        lines.pop_back();
+        EXPECT_EQ(lines, groups) << "each row shows its group";
+        EXPECT_EQ(everything.find("Sorting"), std::string::npos) << everything;
+        EXPECT_TRUE(QelShot(dialog_->m_hWnd, mode == WATCH_BROWSER ? "symbolselectdialog-without-variables-watch"
+                                                                  : "symbolselectdialog-without-variables-data"));
+        dialog_->DestroyWindow();
+    }
+}
+
 // The margins of the tree to the dialog's edges and the buttons' places on either side of
 // the centre line stay as they were laid out, whatever size the user gives the dialog.
 TEST_F(SymbolSelectDialogTest, TheTreeAndButtonsFollowTheDialogsSize)

@@ -1,5 +1,6 @@
 #include "talvixscripts.h"
 
+#include "explorerimagesbitmap.h"
 #include "selectdialogresources.h"
 #include "selectimagesbitmap.h"
 #include "symbolbrowser.h"
@@ -102,25 +103,27 @@ HKLM
 // The symbol browser: a plain class of the library, made by its class identifier.
 const char kSymbolBrowserScript[] = R"(HKCR
 {
-    QEL.SymbolBrowser.1 = s 'QelSymbolBrowser Class'
+    QelSymbolBrowser.SymbolBrowser.1 = s 'SymbolBrowser Class'
     {
         CLSID = s '{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}'
     }
-    QEL.SymbolBrowser = s 'QelSymbolBrowser Class'
+    QelSymbolBrowser.SymbolBrowser = s 'SymbolBrowser Class'
     {
         CLSID = s '{7BE169D0-4418-4FFD-BC71-BF90B413BCB4}'
-        CurVer = s 'QEL.SymbolBrowser.1'
+        CurVer = s 'QelSymbolBrowser.SymbolBrowser.1'
     }
     NoRemove CLSID
     {
-        ForceRemove {7BE169D0-4418-4FFD-BC71-BF90B413BCB4} = s 'QelSymbolBrowser Class'
+        ForceRemove {7BE169D0-4418-4FFD-BC71-BF90B413BCB4} = s 'SymbolBrowser Class'
         {
-            ProgID = s 'QEL.SymbolBrowser.1'
-            VersionIndependentProgID = s 'QEL.SymbolBrowser'
+            ProgID = s 'QelSymbolBrowser.SymbolBrowser.1'
+            VersionIndependentProgID = s 'QelSymbolBrowser.SymbolBrowser'
+            ForceRemove 'Programmable'
             InprocServer32 = s '%MODULE%'
             {
                 val ThreadingModel = s 'Apartment'
             }
+            'TypeLib' = s '{8EE933DC-0041-459F-8985-1C53FB3D925B}'
         }
     }
 }
@@ -163,22 +166,13 @@ const char kSelectListScript[] = R"(HKCR
 }
 )";
 
-// Six black 16x16 images, 4 bits a pixel: the header, a colour table of one colour (black)
-// and rows of 48 bytes of colour 0.
-struct ExplorerImages {
-    BITMAPINFOHEADER header;
-    BYTE colors[4];
-    BYTE rows[16 * 48];
-};
-const ExplorerImages kExplorerImages = {{sizeof(BITMAPINFOHEADER), 6 * 16, 16, 1, 4, 0, 0, 0, 0, 1, 0}, {}, {}};
-
 } // namespace
 
 const QEL_RESOURCE_ENTRY g_TalvixResources[] = {
     {"REGISTRY", MAKEINTRESOURCE(IDR_VIEWSERVER), kViewServerScript, sizeof kViewServerScript - 1},
     {"REGISTRY", MAKEINTRESOURCE(IDR_SYMBOLSELECTLIST), kSelectListScript, sizeof kSelectListScript - 1},
     {"REGISTRY", MAKEINTRESOURCE(IDR_SYMBOL_BROWSER), kSymbolBrowserScript, sizeof kSymbolBrowserScript - 1},
-    {RT_BITMAP, MAKEINTRESOURCE(IDB_EXPLORER_IMAGES), &kExplorerImages, sizeof kExplorerImages},
+    {RT_BITMAP, MAKEINTRESOURCE(IDB_EXPLORER_IMAGES), g_ExplorerImagesBitmap, sizeof g_ExplorerImagesBitmap},
     {RT_BITMAP, MAKEINTRESOURCE(IDB_SELECT_IMAGES), g_SelectImagesBitmap, sizeof g_SelectImagesBitmap},
     {RT_DIALOG, MAKEINTRESOURCE(IDD_SYMBOL_SELECT), &g_SymbolSelectDialog, sizeof g_SymbolSelectDialog},
     WATCH_RESOURCE_ENTRIES,

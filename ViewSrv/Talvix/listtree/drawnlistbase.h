@@ -13,6 +13,7 @@
 #include "drawnlistclient.h"
 #include "drawnlistrecords.h"
 #include "drawnlistresources.h"
+#include "drawnlistwidest.h"
 #include "listviewnotify.h"
 #include "windowcreate.h"
 #include "windowgeometry.h"
@@ -387,6 +388,15 @@ protected:
     // The row of the record, looked for at `near` first; -1 once it is gone.
     int RowOfRecord(DrawnListItem *record, int near);
     void ResetRowHeights();
+    // The row's height is to be measured again.
+    void ForgetRowHeight(int row);
+    // The right edge (plus its margin) of the row's label as last measured, -1 unmeasured.
+    static int LabelRight(const DrawnListItem *record);
+    // GetTotalWidth's widest label for single-line labels, over the rows from the top.
+    int WidestLabelRight();
+    // Rows came, went or moved, none of them changed: the scroll bars follow and the
+    // window repaints, while every row keeps its measure.
+    void RowsChanged();
     // Places the edit over the label of the cell under edit, with its margins.
     void PlaceEdit();
     // The text of an edit into its cell, as SetItem stores a text without LVIF_DI_SETITEM.
@@ -447,4 +457,11 @@ protected:
     // The record under edit and its sub-item: rows may move while the owner is told.
     DrawnListItem *m_editRecord = nullptr;
     int m_editSubItem = 0;
+    DrawnWidestLabel m_widest;
+    // Counts the times row or column records were freed, so that a step that asked the
+    // owner (who may delete rows as it answers) knows whether the records it holds still
+    // stand.
+    unsigned m_recordsFreed = 0;
+    // The width of the row area that wrapped labels were last measured in.
+    int m_wrapWidth = -1;
 };

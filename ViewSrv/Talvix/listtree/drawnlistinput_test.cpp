@@ -324,6 +324,38 @@ TEST_F(Input, EditingALabelInPlaceAsksTheOwnerAtBothEnds)
     EXPECT_EQ(list.GetItemText(1, 0), CString("Xept"));
 }
 
+// A label longer than its cell is edited where the user sees it: the end typed on is in
+// view, as one line that scrolls sideways, or, with multi-line labels, wrapped in the
+// editor as the row wraps it.
+TEST_F(Input, WhatIsTypedAtTheEndOfALongLabelCanBeSeenInTheEditor)
+{
+    const char *kLong = "the long name of a row";
+    for (DWORD wrap : {DWORD(LVS_NOLABELWRAP), DWORD(0)}) {
+        SCOPED_TRACE(wrap != 0 ? "single-line labels" : "multi-line labels");
+        DrawnListCtrl &list = MakeFilled({{kLong, "v"}}, LVS_REPORT | LVS_EDITLABELS | wrap);
+        list.SetFocus();
+        QelSendKey(nullptr, VK_F2, 0);
+        ASSERT_NE(list.GetEditControl()->m_hWnd, nullptr);
+        HWND edit = list.GetEditControl()->m_hWnd;
+        QelSendKey(edit, VK_END, 0);
+        QelSendText(edit, " END");
+        QelPaintPending();
+        CRect place;
+        ::GetClientRect(edit, &place);
+        QelCapturedWindow surface(edit);
+        std::string shown = surface.Read(place, Sys(COLOR_WINDOWTEXT));
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_NE(shown.find("row END"), std::string::npos) << shown;
+        if (wrap == 0)
+            EXPECT_EQ(shown, std::string(kLong) + " END") << "wrapped, all of it shows";
+        else
+            EXPECT_EQ(shown.find("the long"), std::string::npos) << "its start scrolled out: " << shown;
+        QelSendKey(edit, VK_ESCAPE, 0);
+        EXPECT_EQ(list.GetItemText(0, 0), CString(kLong));
+        list_.reset();
+    }
+}
+
 TEST_F(Input, ASecondClickOnTheSelectedLabelEditsItAfterTheDelay)
 {
     DrawnListCtrl &list = MakeFilled(Rows(3), LVS_REPORT | LVS_EDITLABELS);

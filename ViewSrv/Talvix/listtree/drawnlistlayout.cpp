@@ -77,8 +77,16 @@ CDC *DrawnListBaseC::CreateMeasureDC()
 int DrawnListBaseC::RowHeight(int row)
 {
     DrawnListItem *record = m_items[static_cast<size_t>(row)];
-    if (record->rowHeight < 0)
+    if (record->rowHeight < 0) {
+        unsigned freed = m_recordsFreed;
         MeasureRow(row);
+        // Measuring may ask the owner, who may take rows meanwhile: a row that went
+        // reads as empty, and the caller reads the row count again.
+        if (freed != m_recordsFreed)
+            return ValidRow(row) && m_items[static_cast<size_t>(row)]->rowHeight >= 0
+                       ? m_items[static_cast<size_t>(row)]->rowHeight + GetRowGap()
+                       : GetRowGap();
+    }
     return record->rowHeight + GetRowGap();
 }
 
@@ -100,6 +108,8 @@ int DrawnListBaseC::MeasureRowAt(int row, DrawnListPaintContext *context)
         context = ownContext.get();
     }
     int saved = context->column;
+    int before = LabelRight(record);
+    unsigned freed = m_recordsFreed;
     int height = 0;
     for (int c = 0; c < GetColumnCount(); ++c) {
         DrawnListColumn *column = m_columns[static_cast<size_t>(c)];
@@ -110,10 +120,16 @@ int DrawnListBaseC::MeasureRowAt(int row, DrawnListPaintContext *context)
                                  : nullptr;
         context->cell = CRect(0, 0, column->width, 0);
         PreparePaintItem(context, row);
+        if (freed != m_recordsFreed)
+            break;
         height = std::max(height, MeasureCell(context));
     }
     context->column = saved;
+    // The owner may have taken rows while it gave a text: the record may be gone.
+    if (freed != m_recordsFreed)
+        return height;
     record->rowHeight = height;
+    m_widest.RowMeasured(row, before, LabelRight(record));
     return height;
 }
 
@@ -342,12 +358,34 @@ int DrawnListBaseC::RowFromPoint(CPoint point)
 void DrawnListBaseC::SetRowHeight(int row, int height)
 {
     DrawnListItem *record = GetItemRecord(row);
-    if (record != nullptr)
-        record->rowHeight = height;
+    if (record == nullptr)
+        return;
+    if (height < 0) {
+        ForgetRowHeight(row);
+        return;
+    }
+    int before = LabelRight(record);
+    record->rowHeight = height;
+    m_widest.RowMeasured(row, before, LabelRight(record));
+}
+
+int DrawnListBaseC::LabelRight(const DrawnListItem *record)
+{
+    return record->rowHeight >= 0 ? static_cast<int>(record->label.right) + 5 : -1;
+}
+
+void DrawnListBaseC::ForgetRowHeight(int row)
+{
+    DrawnListItem *record = GetItemRecord(row);
+    if (record == nullptr || record->rowHeight < 0)
+        return;
+    m_widest.RowForgotten(record, row, LabelRight(record));
+    record->rowHeight = -1;
 }
 
 void DrawnListBaseC::ResetRowHeights()
 {
+    m_widest.Forget();
     for (DrawnListItem *record : m_items)
         record->rowHeight = -1;
 }
@@ -355,6 +393,11 @@ void DrawnListBaseC::ResetRowHeights()
 void DrawnListBaseC::InvalidateAllRowHeights()
 {
     ResetRowHeights();
+    RowsChanged();
+}
+
+void DrawnListBaseC::RowsChanged()
+{
     if (m_hWnd != nullptr) {
         RecalcScrollBars();
         Invalidate(FALSE);
@@ -363,7 +406,7 @@ void DrawnListBaseC::InvalidateAllRowHeights()
 
 void DrawnListBaseC::InvalidateRowHeight(int row)
 {
-    SetRowHeight(row, -1);
+    ForgetRowHeight(row);
 }
 
 int DrawnListBaseC::GetTotalWidth()
@@ -377,13 +420,48 @@ int DrawnListBaseC::GetTotalWidth()
     CRect area;
     GetListClientRect(&area);
     int widest = 0;
-    int end = HasStyle(LVS_NOLABELWRAP) ? GetItemCount() : GetEndVisibleIndex();
-    for (int row = m_topIndex; row < end; ++row) {
-        RowHeight(row);
-        widest = std::max(widest, static_cast<int>(m_items[static_cast<size_t>(row)]->label.right) + 5);
+    if (HasStyle(LVS_NOLABELWRAP)) {
+        widest = WidestLabelRight();
+    } else {
+        for (int row = m_topIndex; row < GetEndVisibleIndex(); ++row) {
+            RowHeight(row);
+            // Measuring may ask the owner, who may take rows meanwhile.
+            if (ValidRow(row))
+                widest = std::max(widest, static_cast<int>(m_items[static_cast<size_t>(row)]->label.right) + 5);
+        }
     }
     if ((m_listStyle & LVS_TYPEMASK) == LVS_REPORT)
         widest = std::max(widest, area.Width());
+    return widest;
+}
+
+int DrawnListBaseC::WidestLabelRight()
+{
+    int widest = 0;
+    if (m_widest.Known(m_topIndex, &widest)) {
+        // Only the rows that came or were forgotten since are measured.
+        for (const DrawnWidestLabel::Pending &pending : m_widest.TakePending()) {
+            int row = pending.second;
+            // Rows came before it since, moving it down a little.
+            while (ValidRow(row) && m_items[static_cast<size_t>(row)] != pending.first)
+                ++row;
+            if (!ValidRow(row))
+                continue;
+            RowHeight(row);
+            if (!m_widest.Known(m_topIndex, &widest))
+                return WidestLabelRight();
+        }
+        m_widest.Known(m_topIndex, &widest);
+        return widest;
+    }
+    unsigned epoch = m_widest.Epoch();
+    int top = m_topIndex;
+    for (int row = top; row < GetItemCount(); ++row) {
+        RowHeight(row);
+        if (ValidRow(row))
+            widest = std::max(widest, LabelRight(m_items[static_cast<size_t>(row)]));
+    }
+    m_widest.Set(top, widest, epoch);
     return widest;
 }
 
@@ -396,22 +474,26 @@ bool DrawnListBaseC::RowTop(int row, int *top)
     CRect area;
     GetListClientRect(&area);
     int y = area.top;
-    for (int r = m_topIndex; r < row; ++r)
+    // Measuring may ask the owner, who may take rows as it answers.
+    for (int r = m_topIndex; r < row && ValidRow(r); ++r)
         y += RowHeight(r);
     *top = y;
-    return true;
+    return ValidRow(row);
 }
 
 BOOL DrawnListBaseC::GetCellRect(int row, int column, CRect *rect, int part)
 {
-    DrawnListColumn *record = GetColumnAt(column);
     int top = 0;
-    if (rect == nullptr || record == nullptr || !RowTop(row, &top))
+    if (rect == nullptr || GetColumnAt(column) == nullptr || !RowTop(row, &top))
         return FALSE;
     int bottom = top + RowHeight(row);
     CRect cell(GetColumnLeft(column), top, GetColumnRight(column), bottom);
     if (GetColumnCount() < 2)
         cell = CRect(-m_scrollX, top, GetTotalWidth() - m_scrollX, bottom);
+    // Read once the row is measured: the owner may have changed the rows meanwhile.
+    DrawnListColumn *record = GetColumnAt(column);
+    if (record == nullptr || !ValidRow(row))
+        return FALSE;
     DrawnListItem *item = m_items[static_cast<size_t>(row)];
     switch (part) {
     case 0:

@@ -328,7 +328,7 @@ BOOL DrawnListBaseC::SetItem(LVITEMA *item, BOOL redraw)
     if ((item->mask & LVIF_PARAM) != 0)
         record->data = item->lParam;
     if (remeasure)
-        record->rowHeight = -1;
+        ForgetRowHeight(row);
     if (redraw && changed && row != m_editRow)
         InvalidateItem(row);
     return TRUE;
@@ -534,6 +534,7 @@ int DrawnListBaseC::InsertItemRecord(int row, DrawnListItem *record)
 {
     row = std::clamp(row, 0, GetItemCount());
     m_items.insert(m_items.begin() + row, record);
+    m_widest.RowsInserted(row, &record, 1);
     if (m_focusRow >= row)
         ++m_focusRow;
     if (m_dropRow >= row)
@@ -626,7 +627,9 @@ void DrawnListBaseC::RemoveRow(int row)
     if (record == m_editRecord)
         m_editRecord = nullptr;
     m_items.erase(m_items.begin() + row);
+    m_widest.RowsRemoved(row, LabelRight(record));
     delete record;
+    ++m_recordsFreed;
     auto moveUp = [&](int &at, UINT bit) {
         if (at > row) {
             --at;
@@ -657,6 +660,7 @@ void DrawnListBaseC::InsertRowRecords(int row, DrawnListItem *const *records, in
         return;
     row = std::clamp(row, 0, GetItemCount());
     m_items.insert(m_items.begin() + row, records, records + count);
+    m_widest.RowsInserted(row, records, count);
     for (int *at : {&m_focusRow, &m_dropRow, &m_anchorRow})
         if (*at >= row)
             *at += count;
@@ -675,15 +679,19 @@ void DrawnListBaseC::RemoveRowRecords(int first, int count)
     if (first < 0 || count <= 0)
         return;
     int end = first + count;
+    int widest = -1;
     for (int row = first; row < end; ++row) {
         DrawnListItem *record = m_items[static_cast<size_t>(row)];
         for (std::vector<DrawnListItem *> *pending : m_pendingDeletions)
             std::replace(pending->begin(), pending->end(), record, static_cast<DrawnListItem *>(nullptr));
         if (record == m_editRecord)
             m_editRecord = nullptr;
+        widest = std::max(widest, LabelRight(record));
         delete record;
     }
     m_items.erase(m_items.begin() + first, m_items.begin() + end);
+    m_widest.RowsRemoved(first, widest);
+    ++m_recordsFreed;
     auto moveUp = [&](int &at, UINT bit) {
         if (at >= end) {
             at -= count;
@@ -759,6 +767,8 @@ BOOL DrawnListBaseC::DeleteAllItems()
     for (DrawnListItem *record : m_items)
         delete record;
     m_items.clear();
+    m_widest.Forget();
+    ++m_recordsFreed;
     m_selection.RemoveAll();
     m_topIndex = 0;
     m_focusRow = m_dropRow = m_anchorRow = -1;
@@ -954,6 +964,7 @@ BOOL DrawnListBaseC::DeleteColumn(int column)
     --m_subItemCount;
     m_columns.erase(m_columns.begin() + column);
     delete record;
+    ++m_recordsFreed;
     for (DrawnListColumn *other : m_columns)
         if (other->subItem > subItem)
             --other->subItem;
@@ -976,6 +987,7 @@ void DrawnListBaseC::DeleteAllColumns()
     for (DrawnListColumn *column : m_columns)
         delete column;
     m_columns.clear();
+    ++m_recordsFreed;
     m_clickedColumn = 0;
     if (m_hWnd != nullptr)
         RecalcScrollBars();

@@ -150,7 +150,11 @@ void DrawnListBaseC::PreparePaintItem(DrawnListPaintContext *context, int row)
     item.pszText = m_textBuffer;
     item.cchTextMax = 2048;
     m_textBuffer[0] = '\0';
+    unsigned freed = m_recordsFreed;
     GetItem(&item, TRUE, TRUE);
+    // The owner took rows as it answered: the caller sees it and paints nothing more.
+    if (freed != m_recordsFreed)
+        return;
     context->storeAnswer = (item.mask & LVIF_DI_SETITEM) != 0;
     if (context->storeAnswer) {
         LVITEMA store{};
@@ -161,6 +165,8 @@ void DrawnListBaseC::PreparePaintItem(DrawnListPaintContext *context, int row)
         // SetItem re-measures the row it changes; the height being measured stays ours.
         int height = context->record->rowHeight;
         SetItem(&store, FALSE);
+        if (freed != m_recordsFreed)
+            return;
         context->record->rowHeight = height;
     }
     SetPaintBkColor(context);
@@ -259,14 +265,21 @@ void DrawnListBaseC::PaintRows(DrawnListPaintContext *context, const CRect &area
     GetListClientRect(&rows);
     int total = GetTotalWidth();
     int y = rows.top, whole = 0;
+    const unsigned freed = m_recordsFreed;
     for (int row = m_topIndex; row < GetItemCount(); ++row) {
         if (NeedsDispInfo(row))
-            m_items[static_cast<size_t>(row)]->rowHeight = -1;
+            ForgetRowHeight(row);
         int height = RowHeight(row);
         CRect rowRect(-m_scrollX, y, total - m_scrollX, y + height);
         CRect overlap;
-        if (context->dc->IsPrinting() || overlap.IntersectRect(&rowRect, &area))
+        if (freed == m_recordsFreed && (context->dc->IsPrinting() || overlap.IntersectRect(&rowRect, &area)))
             PaintRow(context, row, rowRect, area);
+        // The owner took rows while it gave a text: what is painted is out of date, and
+        // the rows are painted again as they now stand.
+        if (freed != m_recordsFreed) {
+            Invalidate(FALSE);
+            return;
+        }
         y += height;
         if (y > rows.bottom)
             break;
@@ -286,7 +299,10 @@ void DrawnListBaseC::PaintRow(DrawnListPaintContext *context, int row, const CRe
 {
     DrawnListItem *record = m_items[static_cast<size_t>(row)];
     int columns = GetColumnCount();
-    for (int c = 0; c < columns; ++c) {
+    // Preparing and drawing a cell may ask the owner, who may take rows as it answers:
+    // then the row is left, and the list paints again.
+    const unsigned freed = m_recordsFreed;
+    for (int c = 0; c < columns && freed == m_recordsFreed; ++c) {
         DrawnListColumn *column = m_columns[static_cast<size_t>(c)];
         CRect cell(GetColumnLeft(c), rowRect.top, GetColumnRight(c), rowRect.bottom);
         if (columns < 2)
@@ -301,9 +317,11 @@ void DrawnListBaseC::PaintRow(DrawnListPaintContext *context, int row, const CRe
                                  : nullptr;
         context->cell = cell;
         PreparePaintItem(context, row);
+        if (freed != m_recordsFreed)
+            return;
         DrawCell(context);
     }
-    if (context->layout != LVS_REPORT)
+    if (freed != m_recordsFreed || context->layout != LVS_REPORT)
         return;
     if (HasExtendedStyle(DLS_EX_FULLROWSELECT) && row == m_focusRow && IsFocused() && columns > 1) {
         int itemLeft = -m_scrollX;
@@ -437,16 +455,19 @@ void DrawnListBaseC::InvalidateRows(int first, int last)
         return;
     CRect rows;
     GetListClientRect(&rows);
+    // Only rows in view have pixels to paint again: the walk from the top index stops at
+    // the row area's bottom, so a row far below costs no measuring of the rows above it.
     int top = rows.top;
-    if (first >= m_topIndex) {
-        if (!RowTop(first, &top))
-            return;
-    }
+    for (int row = m_topIndex; row < first && top < rows.bottom && ValidRow(row); ++row)
+        top += RowHeight(row);
     if (top >= rows.bottom)
         return;
     int bottom = rows.bottom;
-    if (ValidRow(last) && last >= first && RowTop(last, &bottom))
-        bottom += RowHeight(last);
+    if (ValidRow(last) && last >= first && last >= m_topIndex) {
+        bottom = top;
+        for (int row = std::max(first, m_topIndex); row <= last && bottom < rows.bottom && ValidRow(row); ++row)
+            bottom += RowHeight(row);
+    }
     CRect rect(rows.left, top, rows.right, std::min(bottom, static_cast<int>(rows.bottom)));
     InvalidateRect(&rect, FALSE);
 }

@@ -127,6 +127,50 @@ TEST_F(Painting, HeaderEllipsisSingleLineLabelsAndIcons)
     EXPECT_EQ(shot.At(1, 20), Sys(COLOR_WINDOW));
 }
 
+// A list of one column of single-line labels is as wide as its widest label from the top
+// row down (at least as wide as its rows' area): the width that scrolling reaches follows
+// as rows come, change, go and scroll away.
+TEST_F(Painting, TheWidthOfOneColumnFollowsTheWidestLabelBelowTheTop)
+{
+    DrawnListCtrl &list = Make(LVS_REPORT | LVS_NOLABELWRAP);
+    list.AddColumn("Name", LVCFMT_LEFT, 150, 0);
+    auto width = [&] { return static_cast<int>(list.GetScrollExtent().x); };
+    // What the rows below the top show, measured by laying out each again.
+    auto widest = [&]() -> int {
+        CRect area;
+        list.GetListClientRect(&area);
+        int right = area.Width();
+        for (int row = list.GetTopIndex(); row < list.GetItemCount(); ++row) {
+            CRect label;
+            list.GetItemRect(row, &label, 2);
+            right = std::max(right, static_cast<int>(label.right) + list.GetScrollOrigin().x + 5);
+        }
+        return right;
+    };
+    for (int row = 0; row < 30; ++row)
+        list.InsertItem(row, "short");
+    EXPECT_EQ(width(), widest());
+    const std::string wide(60, 'w');
+    list.InsertItem(12, wide.c_str());
+    EXPECT_EQ(width(), 5 + 6 * 60 + 5);
+    list.SetItemText(20, 0, (wide + "wider").c_str());
+    EXPECT_EQ(width(), 5 + 6 * 65 + 5) << "a label grows";
+    list.SetItemText(20, 0, "short");
+    EXPECT_EQ(width(), 5 + 6 * 60 + 5) << "and shrinks again";
+    list.InsertItem(0, (wide + "wide").c_str());
+    EXPECT_EQ(width(), 5 + 6 * 64 + 5);
+    list.DeleteItems(0, 1);
+    EXPECT_EQ(width(), 5 + 6 * 60 + 5);
+    EXPECT_EQ(width(), widest());
+    list.SetTopIndexAt(13);
+    EXPECT_EQ(width(), widest()) << "the wide label is above the top now";
+    EXPECT_LT(width(), 5 + 6 * 60 + 5);
+    list.SetTopIndexAt(0);
+    list.DeleteItems(12, 1);
+    EXPECT_EQ(width(), widest());
+    EXPECT_LT(width(), 5 + 6 * 60 + 5);
+}
+
 TEST_F(Painting, BothScrollBarsLeaveTheCornerBoxInTheButtonFace)
 {
     DrawnListCtrl &list = Make();

@@ -131,8 +131,15 @@ void DrawnListBaseC::RecalcScrollBars()
     if (m_hWnd == nullptr)
         return;
     UpdateVertScroll(GetScrollRowCount());
-    if (IsMultiLine())
+    // Wrapped labels are as high as the width they wrap in makes them: they are measured
+    // again when that width changed (the vertical bar came or went), and keep their
+    // measures otherwise, so that a row that comes costs no measuring of the others.
+    CRect rows;
+    GetListClientRect(&rows);
+    if (IsMultiLine() && rows.Width() != m_wrapWidth) {
+        m_wrapWidth = rows.Width();
         ResetRowHeights();
+    }
     UpdateHorzScroll(GetTotalWidth());
     UpdateVertScroll(GetScrollRowCount());
     PositionScrollBars();

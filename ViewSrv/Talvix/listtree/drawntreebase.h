@@ -219,13 +219,16 @@ protected:
 
     // The parent a handle names: the root for NULL and TVI_ROOT, else a live node.
     _Node *ParentNode(HTREEITEM item);
-    void EnsureRoot();
+    // Whether the node is the root or still a live node of the tree: the owner may have
+    // deleted it while it heard of something.
+    bool Stands(_Node *node);
     // Stores the masked fields as SetItem and insertion do; answers the bits that went to
     // the owner because the node holds callbacks.
     UINT StoreFields(_Node *node, const TV_ITEM *item);
     // Shown: neither it nor an ancestor hidden, every ancestor expanded.
     bool IsShown(_Node *node);
-    bool IsDisabled(_Node *node);
+    // Sets the node's own flags, counting the nodes that carry inherited ones.
+    void SetNodeFlags(_Node *node, DWORD flags);
     // Adds rows for the shown node's row-less subtree after `row`; answers the row after
     // the last one added.
     int AddRowsFor(_Node *node, int row, std::vector<_Node *> *rows);
@@ -259,11 +262,18 @@ protected:
     int ButtonRectIn(const CRect &cell, DrawnListItem *record, _Node *node, CRect *rect);
 
     DrawnSubItemTextStorage *m_subItemTexts = nullptr;
-    _Node *m_root = nullptr;
+    // The hidden root: made with the tree and kept until it goes, so that no notice
+    // can take it from under an operation.
+    _Node *m_root;
     int m_indent = 20;
     DWORD m_treeStyle = 0;
     DWORD m_treeExStyle = 0;
     DrawnTreeNodeSet m_liveNodes;
+    // Nodes whose own flags hold DTF_DISABLED or DTF_HIDDEN.
+    int m_flaggedNodes = 0;
+    // Counts the changes of the tree's shape (nodes linked, moved or deleted), so that a
+    // walk can tell whether the owner changed the tree while it heard of something.
+    unsigned m_shapeChanges = 0;
     // The window style's tree bits, kept from before creation to after the list's.
     DWORD m_pendingTreeStyle = 0;
 };

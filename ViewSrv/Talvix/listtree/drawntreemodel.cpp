@@ -36,10 +36,10 @@ void CopyBounded(LPSTR buffer, int size, LPCSTR text)
 
 } // namespace
 
-DrawnTreeBaseC::DrawnTreeBaseC()
+DrawnTreeBaseC::DrawnTreeBaseC() : m_root(new _Node)
 {
     m_listStyle |= 0x41;
-    EnsureRoot();
+    m_root->SetExpanded(TRUE);
 }
 
 DrawnTreeBaseC::~DrawnTreeBaseC()
@@ -50,14 +50,6 @@ DrawnTreeBaseC::~DrawnTreeBaseC()
     delete m_root;
 }
 
-void DrawnTreeBaseC::EnsureRoot()
-{
-    if (m_root != nullptr)
-        return;
-    m_root = new _Node;
-    m_root->SetExpanded(TRUE);
-}
-
 _Node *DrawnTreeBaseC::LiveNode(HTREEITEM item)
 {
     if (item == nullptr || item == TVI_ROOT)
@@ -66,12 +58,15 @@ _Node *DrawnTreeBaseC::LiveNode(HTREEITEM item)
     return m_liveNodes.Contains(node) ? node : nullptr;
 }
 
+bool DrawnTreeBaseC::Stands(_Node *node)
+{
+    return node == m_root || (node != nullptr && LiveNode(reinterpret_cast<HTREEITEM>(node)) == node);
+}
+
 _Node *DrawnTreeBaseC::ParentNode(HTREEITEM item)
 {
-    if (item == nullptr || item == TVI_ROOT) {
-        EnsureRoot();
+    if (item == nullptr || item == TVI_ROOT)
         return m_root;
-    }
     return LiveNode(item);
 }
 
@@ -120,12 +115,11 @@ bool DrawnTreeBaseC::IsShown(_Node *node)
     return true;
 }
 
-bool DrawnTreeBaseC::IsDisabled(_Node *node)
+void DrawnTreeBaseC::SetNodeFlags(_Node *node, DWORD flags)
 {
-    for (; node != nullptr && node != m_root; node = node->Parent())
-        if ((node->m_flags & DTF_DISABLED) != 0)
-            return true;
-    return false;
+    const DWORD kInherited = DTF_DISABLED | DTF_HIDDEN;
+    m_flaggedNodes += ((flags & kInherited) != 0 ? 1 : 0) - ((node->m_flags & kInherited) != 0 ? 1 : 0);
+    node->m_flags = flags;
 }
 
 // Rows.
@@ -151,13 +145,22 @@ void DrawnTreeBaseC::AddRows(int row, const std::vector<_Node *> &nodes)
 
 int DrawnTreeBaseC::AddRowsFor(_Node *node, int row, std::vector<_Node *> *rows)
 {
-    for (_Node *child = node->FirstChild(); child != nullptr; child = child->Next()) {
-        if ((child->m_flags & DTF_HIDDEN) != 0)
+    // Depth first without recursion, so that a subtree of any depth fits the stack: into
+    // the children of every expanded child, past hidden ones.
+    _Node *child = node->FirstChild();
+    while (child != nullptr) {
+        bool shown = (child->m_flags & DTF_HIDDEN) == 0;
+        if (shown) {
+            rows->push_back(child);
+            ++row;
+        }
+        if (shown && child->IsExpanded() && child->FirstChild() != nullptr) {
+            child = child->FirstChild();
             continue;
-        rows->push_back(child);
-        ++row;
-        if (child->IsExpanded())
-            row = AddRowsFor(child, row, rows);
+        }
+        while (child != node && child->Next() == nullptr)
+            child = child->Parent();
+        child = child != node ? child->Next() : nullptr;
     }
     return row;
 }
@@ -167,8 +170,10 @@ void DrawnTreeBaseC::RemoveDescendantRows(_Node *node)
     int row = node == m_root ? -1 : RowOfNode(node);
     if (node != m_root && row < 0)
         return;
-    int first = row + 1, end = first;
-    while (end < GetItemCount() && node->IsAncestorOf(NodeOfRow(end))) {
+    // The subtree's rows follow the node's row, each deeper than the node: the first row
+    // that is not ends them, which costs no walk up from every row.
+    int first = row + 1, end = first, level = node->GetLevel();
+    while (end < GetItemCount() && NodeOfRow(end)->GetLevel() > level) {
         NodeOfRow(end)->m_hasRow = false;
         ++end;
     }
@@ -210,8 +215,27 @@ int DrawnTreeBaseC::RowAfterPredecessor(_Node *node)
 
 void DrawnTreeBaseC::SyncRows(_Node *from)
 {
-    for (_Node *node = from; node != nullptr; node = static_cast<_Node *>(node->GetNextInTree())) {
-        bool shown = IsShown(node);
+    if (from == nullptr || !Stands(from) || from == m_root)
+        return;
+    // Whether a node shows follows down the tree: it shows when its parent is the root, or
+    // shows and is expanded, and it is not hidden itself. The walk carries that down the
+    // path it stands on rather than asking every node's ancestors, and leaves out the
+    // subtrees that neither show nor have rows.
+    std::vector<std::pair<_Node *, bool>> path; // the ancestors, each with whether its children may show
+    std::vector<_Node *> ancestors;
+    for (_Node *up = from->Parent(); up != nullptr; up = up->Parent())
+        ancestors.push_back(up);
+    bool open = true;
+    for (auto at = ancestors.rbegin(); at != ancestors.rend(); ++at) {
+        if (*at != m_root)
+            open = open && ((*at)->m_flags & DTF_HIDDEN) == 0 && (*at)->IsExpanded();
+        path.emplace_back(*at, open);
+    }
+    if (path.empty() || path.front().first != m_root)
+        return;
+    for (_Node *node = from; node != nullptr;) {
+        bool shown = path.back().second && (node->m_flags & DTF_HIDDEN) == 0;
+        bool hadRow = node->m_hasRow;
         if (shown && !node->m_hasRow) {
             AddRows(RowAfterPredecessor(node), {node});
         } else if (!shown && node->m_hasRow) {
@@ -219,6 +243,21 @@ void DrawnTreeBaseC::SyncRows(_Node *from)
             if (row >= 0 && IsSelected(row))
                 DrawnListBaseC::SetItemState(row, 0, LVIS_SELECTED);
             RemoveNodeRow(node);
+        }
+        if (node->FirstChild() != nullptr && (shown || hadRow)) {
+            path.emplace_back(node, shown && node->IsExpanded());
+            node = node->FirstChild();
+            continue;
+        }
+        for (;;) {
+            if (node->Next() != nullptr) {
+                node = node->Next();
+                break;
+            }
+            if (path.size() <= 1)
+                return;
+            node = path.back().first;
+            path.pop_back();
         }
     }
 }
@@ -571,7 +610,7 @@ BOOL DrawnTreeBaseC::SetItemFlags(HTREEITEM item, const DrawnTreeItemFlags *flag
         return FALSE;
     if ((flags->valid & 1) == 0)
         return TRUE;
-    node->m_flags = (node->m_flags & ~flags->mask) | (flags->value & flags->mask);
+    SetNodeFlags(node, (node->m_flags & ~flags->mask) | (flags->value & flags->mask));
     int row = RowOfNode(node);
     if (row >= 0)
         DrawnListBaseC::SetItemUserState(row, node->m_flags & (DTF_DISABLED | DTF_HIDDEN), DTF_DISABLED | DTF_HIDDEN);
@@ -588,8 +627,10 @@ BOOL DrawnTreeBaseC::GetItemFlags(HTREEITEM item, DrawnTreeItemFlags *flags, BOO
             OnItemFlagsDispInfo(flags);
         return TRUE;
     }
+    // Flags are rare: without any in the tree no node's ancestors need asking, which for
+    // each row painted would cost its depth.
     UINT value = 0;
-    for (_Node *up = node; up != nullptr && up != m_root; up = up->Parent())
+    for (_Node *up = node; m_flaggedNodes > 0 && up != nullptr && up != m_root; up = up->Parent())
         value |= up->m_flags & (DTF_DISABLED | DTF_HIDDEN);
     flags->valid = 1;
     flags->value = (flags->value & ~flags->mask) | (value & flags->mask);
@@ -743,13 +784,24 @@ bool DrawnTreeBaseC::Link(_Node *parent, _Node *node, HTREEITEM after)
     if (after == TVI_SORT || after == TVI_SORTDESCENDING) {
         int direction = after == TVI_SORT ? 1 : -1;
         // Before the first child that sorts after the new one: equal texts keep their
-        // order of insertion.
-        for (_Node *child = parent->FirstChild(); child != nullptr; child = child->Next()) {
-            if (CompareItems(reinterpret_cast<HTREEITEM>(child), reinterpret_cast<HTREEITEM>(node)) * direction > 0) {
-                _Node *before = child->Prev();
-                return before != nullptr ? parent->AddChild(node, DrawnTreeNode::kAfter, before)
-                                         : parent->AddChild(node, DrawnTreeNode::kFirst);
-            }
+        // order of insertion. The owner may change the tree while it gives a text, so the
+        // children are held by handle, and the parent must still stand after each answer.
+        std::vector<HTREEITEM> children;
+        for (_Node *child = parent->FirstChild(); child != nullptr; child = child->Next())
+            children.push_back(reinterpret_cast<HTREEITEM>(child));
+        for (HTREEITEM handle : children) {
+            _Node *child = LiveNode(handle);
+            if (child == nullptr || child->Parent() != parent)
+                continue;
+            int order = CompareItems(handle, reinterpret_cast<HTREEITEM>(node));
+            if (!Stands(parent))
+                return false;
+            child = LiveNode(handle);
+            if (child == nullptr || child->Parent() != parent || order * direction <= 0)
+                continue;
+            _Node *before = child->Prev();
+            return before != nullptr ? parent->AddChild(node, DrawnTreeNode::kAfter, before)
+                                     : parent->AddChild(node, DrawnTreeNode::kFirst);
         }
         return parent->AddChild(node, DrawnTreeNode::kLast);
     }
@@ -763,7 +815,6 @@ HTREEITEM DrawnTreeBaseC::InsertItem(const TV_INSERTSTRUCT *insert)
 {
     if (insert == nullptr)
         return nullptr;
-    EnsureRoot();
     _Node *parent = ParentNode(insert->hParent);
     if (parent == nullptr || parent->m_deleting)
         return nullptr;
@@ -778,15 +829,21 @@ HTREEITEM DrawnTreeBaseC::InsertItem(const TV_INSERTSTRUCT *insert)
     // The text must be there before a sorted link compares it.
     StoreFields(node, &fields);
     node->SetExpanded(expanded != 0);
-    if (!Link(parent, node, insert->hInsertAfter)) {
+    // Not to be deleted by an owner that hears of it before it stands in the tree.
+    node->m_linking = true;
+    bool linked = Stands(parent) && Link(parent, node, insert->hInsertAfter);
+    node->m_linking = false;
+    ++m_shapeChanges;
+    if (!linked) {
         m_liveNodes.Erase(node);
         delete node;
         return nullptr;
     }
     if (IsShown(node))
         AddRows(RowAfterPredecessor(node), {node});
+    // Rows of other nodes keep their measures: the new row alone is measured.
     if (GetRedraw() && m_hWnd != nullptr)
-        InvalidateAllRowHeights();
+        RowsChanged();
     return reinterpret_cast<HTREEITEM>(node);
 }
 
@@ -835,7 +892,7 @@ BOOL DrawnTreeBaseC::InsertItems(TV_ITEM **items, HTREEITEM parent, int count, B
     }
     m_redraw = wasRedraw;
     if (redraw && m_hWnd != nullptr)
-        InvalidateAllRowHeights();
+        RowsChanged();
     return good;
 }
 
@@ -849,9 +906,13 @@ BOOL DrawnTreeBaseC::DeleteOneNode(_Node *node, bool wholeTree)
     // Out of the tree before the owner hears: whatever it does to the tree meanwhile
     // cannot reach the node, and the node cannot be deleted twice.
     node->m_deleting = true;
-    if (!wholeTree)
+    // The whole tree's rows went at once, but a node the owner inserted while it heard of
+    // an earlier deletion has a row of its own.
+    if (!wholeTree || node->m_hasRow)
         RemoveNodeRow(node);
     node->Unlink();
+    SetNodeFlags(node, 0);
+    ++m_shapeChanges;
     if (m_hWnd != nullptr)
         NotifyItemDeleted(handle);
     m_liveNodes.Erase(node);
@@ -865,28 +926,34 @@ BOOL DrawnTreeBaseC::DeleteItemTree(HTREEITEM item)
 {
     bool whole = item == nullptr || item == TVI_ROOT;
     _Node *top = whole ? m_root : LiveNode(item);
-    if (top == nullptr || top->m_deleting)
+    if (top == nullptr || top->m_deleting || top->m_linking)
         return FALSE;
     if (whole) {
         CancelEditTimer();
         // The rows go at once; no row shows a node that is about to go.
         DrawnListBaseC::DeleteAllItems();
     }
-    // Post-order: the deepest first descendant each time, looked for afresh because the
-    // owner may change the tree while it hears of a deletion.
+    // Post-order: the deepest first descendant each time. It is looked for from the
+    // parent of the one that went, so that a deep subtree costs no walk down from the top
+    // for each node, and afresh from the top when the owner changed the tree as it heard.
+    _Node *from = top;
     while (top->GetFirstChild() != nullptr) {
-        _Node *deepest = top->FirstChild();
+        _Node *deepest = from;
         while (deepest->FirstChild() != nullptr)
             deepest = deepest->FirstChild();
+        _Node *parent = deepest->Parent();
+        unsigned before = m_shapeChanges;
         DeleteOneNode(deepest, whole);
         if (!whole && LiveNode(item) != top)
             return TRUE;
+        from = m_shapeChanges == before + 1 ? parent : top;
     }
     if (!whole)
         return DeleteOneNode(top, false);
-    delete m_root;
-    m_root = nullptr;
-    EnsureRoot();
+    // The root itself stays and is as fresh as a new one: it never has fields of its own
+    // beyond its children. An owner that empties the tree while it hears of a deletion
+    // (DeleteAllItems inside this one, or while the window goes) thus leaves this walk,
+    // and every other operation that notified, with a root that still stands.
     if (m_hWnd != nullptr)
         DrawnListBaseC::DeleteAllItems();
     return TRUE;
@@ -897,10 +964,8 @@ BOOL DrawnTreeBaseC::DeleteItem(HTREEITEM item)
     if (item != nullptr && item != TVI_ROOT && LiveNode(item) == nullptr)
         return FALSE;
     BOOL done = DeleteItemTree(item);
-    if (GetRedraw() && m_hWnd != nullptr) {
-        InvalidateAllRowHeights();
-        Invalidate(FALSE);
-    }
+    if (GetRedraw() && m_hWnd != nullptr)
+        RowsChanged();
     return done;
 }
 

@@ -131,6 +131,21 @@ protected:
             if (std::find(model_.selection.begin(), model_.selection.end(), id) != model_.selection.end())
                 expected.push_back(model_.nodes[id].handle);
         ASSERT_EQ(selected, expected);
+        // The width that scrolling reaches is the widest label below the top as each row,
+        // measured afresh, gives it (the window's at least): what the tree keeps as rows
+        // come, go and move is what a walk over them finds.
+        int width = tree.GetScrollExtent().x, widest = 0;
+        CRect area;
+        tree.GetListClientRect(&area);
+        if ((tree.GetListStyle() & LVS_TYPEMASK) == LVS_REPORT)
+            widest = area.Width();
+        for (int row = tree.GetTopIndex(); row < tree.GetItemCount(); ++row) {
+            tree.MeasureRow(row);
+            CRect label;
+            tree.DrawnListBaseC::GetItemRect(row, &label, 2);
+            widest = std::max(widest, static_cast<int>(label.right) + tree.GetScrollOrigin().x + 5);
+        }
+        ASSERT_EQ(width, widest);
     }
 
     TreeModel model_;
@@ -421,6 +436,39 @@ TEST_F(DrawnTreeModelTest, AnExpansionThatDoesNotScrollStillGivesTheUserTheScrol
     EXPECT_EQ(tree.GetTopIndex(), 0);
     tree.Expand(top, TVE_COLLAPSE);
     EXPECT_FALSE(IsWindowVisible(tree.GetScrollBarCtrl(SB_VERT)->m_hWnd));
+}
+
+// Numpad * on a chain of any depth opens it all, and the chain can be shown and deleted,
+// without a walk that needs the stack as deep as the chain.
+TEST_F(DrawnTreeModelTest, AChainOfAHundredThousandLevelsOpensShowsAndGoes)
+{
+    const int kLevels = 100000;
+    DrawnTreeCtrl &tree = Make();
+    HTREEITEM top = tree.InsertItem("level");
+    HTREEITEM deepest = top;
+    for (int level = 1; level < kLevels; ++level)
+        deepest = tree.InsertItem(level + 1 == kLevels ? "deepest" : "level", deepest);
+    ASSERT_TRUE(tree.Select(top, TVGN_CARET));
+    tree.SetFocus();
+    QelSendKey(tree.m_hWnd, VK_MULTIPLY, 0);
+    Pump();
+    ASSERT_EQ(tree.GetItemCount(), kLevels);
+    EXPECT_EQ(tree.GetLevel(deepest), kLevels);
+    EXPECT_EQ(tree.GetItemAtIndex(kLevels - 1), deepest);
+    // The deepest row, scrolled to, paints where its level puts it: far to the right.
+    ASSERT_TRUE(tree.SelectAndScrollToTop(deepest));
+    tree.UpdateWindow();
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(deepest, &label, TRUE));
+    EXPECT_EQ(label.top, 0);
+    EXPECT_GT(label.left + tree.GetScrollOrigin().x, (kLevels - 1) * tree.GetIndent());
+    // Collapsing the top takes every row; opening it again brings them back.
+    ASSERT_TRUE(tree.Expand(top, TVE_COLLAPSE));
+    EXPECT_EQ(tree.GetItemCount(), 1);
+    ASSERT_TRUE(tree.Expand(top, TVE_EXPAND));
+    EXPECT_EQ(tree.GetItemCount(), kLevels);
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.GetItemCount(), 0);
 }
 
 TEST_F(DrawnTreeModelTest, ItemFieldsKeepTheOwnersValueAndBuffersTheirCapacity)

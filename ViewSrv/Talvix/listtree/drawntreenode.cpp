@@ -4,10 +4,27 @@
 
 int DrawnTreeNode::GetLevel()
 {
-    int level = 0;
-    for (DrawnTreeNode *node = m_parent; node != nullptr; node = node->m_parent)
-        ++level;
-    return level;
+    return m_parent != nullptr ? m_level : 0;
+}
+
+void DrawnTreeNode::SetLevel(int level)
+{
+    if (m_level == level)
+        return;
+    // Without recursion, so that a subtree of any depth fits the stack: each node's level
+    // follows from its parent's, which is set before it in depth-first order.
+    m_level = level;
+    for (DrawnTreeNode *node = m_firstChild; node != nullptr && node != this;) {
+        node->m_level = node->m_parent->m_level + 1;
+        if (node->m_firstChild != nullptr) {
+            node = node->m_firstChild;
+            continue;
+        }
+        while (node != this && node->m_next == nullptr)
+            node = node->m_parent;
+        if (node != this)
+            node = node->m_next;
+    }
 }
 
 bool DrawnTreeNode::AddChild(DrawnTreeNode *node, Place place, DrawnTreeNode *where)
@@ -16,10 +33,12 @@ bool DrawnTreeNode::AddChild(DrawnTreeNode *node, Place place, DrawnTreeNode *wh
         node->m_parent = this;
         node->m_next = node->m_prev = nullptr;
         m_firstChild = m_lastChild = node;
+        node->SetLevel(GetLevel() + 1);
         return true;
     }
     if (place == kAfter && (where == nullptr || where->m_parent != this))
         return false;
+    node->SetLevel(GetLevel() + 1);
     node->m_parent = this;
     node->m_next = node->m_prev = nullptr;
     DrawnTreeNode *after = nullptr;
@@ -59,10 +78,14 @@ void DrawnTreeNode::Unlink()
 
 void DrawnTreeNode::DeleteChildren()
 {
+    // The next deepest first descendant lies under the parent of the one that went: a
+    // deep subtree costs no walk down from here for each node.
+    DrawnTreeNode *from = this;
     while (m_firstChild != nullptr) {
-        DrawnTreeNode *deepest = m_firstChild;
+        DrawnTreeNode *deepest = from;
         while (deepest->m_firstChild != nullptr)
             deepest = deepest->m_firstChild;
+        from = deepest->m_parent;
         deepest->Unlink();
         delete deepest;
     }

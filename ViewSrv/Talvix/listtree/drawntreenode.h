@@ -27,7 +27,9 @@ public:
     virtual BOOL IsExpanded() { return FALSE; }
     virtual void SetExpanded(BOOL) {}
 
-    // Ancestors counted: 1 for a top-level node, 0 for the hidden root.
+    // Ancestors counted: 1 for a top-level node, 0 for the hidden root and for a node
+    // taken out of the tree. Kept as nodes are linked, so that a deep node's costs
+    // nothing to tell.
     int GetLevel();
     enum Place { kFirst, kLast, kAfter };
     // kAfter follows `after`, which must be a child of this node (false otherwise); into a
@@ -51,6 +53,11 @@ protected:
     DrawnTreeNode *m_firstChild = nullptr;
     // Kept beside the links so that appending to a long child list costs nothing.
     DrawnTreeNode *m_lastChild = nullptr;
+
+private:
+    // The level of the node while it is linked; its subtree follows.
+    void SetLevel(int level);
+    int m_level = 0;
 };
 
 class DrawnTreeNodeX : public DrawnTreeNode {
@@ -90,4 +97,7 @@ public:
     bool m_hasRow = false;
     // Set while the owner hears of its deletion.
     bool m_deleting = false;
+    // Set while it is put into the tree (or moved in it), when the owner may be asked for
+    // texts to sort it: it cannot be deleted meanwhile.
+    bool m_linking = false;
 };

@@ -214,6 +214,158 @@ TEST_F(DrawnTreeNotifyTest, AnOwnerThatDeletesWhileItHearsLeavesNoNodeInUse)
     EXPECT_EQ(tree.GetRootItem(), nullptr);
 }
 
+// Whatever the tree tells its owner, the owner may empty the tree while it hears, as an
+// owner that reloads everything does: the operation under way reads nothing that went,
+// and the tree is left empty, showing and painting no row, every node freed.
+TEST_F(DrawnTreeNotifyTest, AnOwnerThatEmptiesTheTreeInAnyNoticeLeavesItEmpty)
+{
+    struct Items {
+        HTREEITEM top, one, deep, two, lazy, named, other;
+    } items{};
+    DrawnTreeCtrl *tree = nullptr;
+    auto click = [&](HTREEITEM item, UINT message, bool onButton) {
+        CRect at;
+        if (onButton)
+            tree->GetButtonRect(&at, tree->FindItemIndex(item));
+        else
+            tree->GetItemRect(item, &at, TRUE);
+        QelSendMouse(tree->m_hWnd, message, at.CenterPoint().x, at.CenterPoint().y, MK_LBUTTON);
+        QelSendMouse(tree->m_hWnd, message == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP, at.CenterPoint().x,
+                     at.CenterPoint().y, 0);
+    };
+    auto key = [&](HTREEITEM focus, int code) {
+        tree->SetFocus();
+        tree->Select(focus, TVGN_CARET);
+        QelSendKey(tree->m_hWnd, code, 0);
+    };
+    struct Case {
+        const char *name;
+        UINT code;
+        std::function<void()> prepare;
+        std::function<void()> run;
+    };
+    auto nothing = [] {};
+    const Case cases[] = {
+        {"delete all", TVN_DELETEITEMA, nothing, [&] { tree->DeleteAllItems(); }},
+        {"delete one", TVN_DELETEITEMA, nothing, [&] { tree->DeleteItem(items.top); }},
+        {"window destroyed", TVN_DELETEITEMA, nothing, [&] { tree->DestroyWindow(); }},
+        {"collapse and reset", TVN_DELETEITEMA, [&] { tree->Expand(items.top, TVE_EXPAND); },
+         [&] { tree->Expand(items.top, TVE_COLLAPSE | TVE_COLLAPSERESET, TRUE); }},
+        {"expanding", TVN_ITEMEXPANDINGA, nothing, [&] { tree->Expand(items.top, TVE_EXPAND, TRUE); }},
+        {"expanded", TVN_ITEMEXPANDEDA, nothing, [&] { tree->Expand(items.top, TVE_EXPAND, TRUE); }},
+        {"expanding a callback count", TVN_ITEMEXPANDINGA, nothing, [&] { tree->Expand(items.lazy, TVE_EXPAND); }},
+        {"collapse moves the focus (changing)", TVN_SELCHANGINGA,
+         [&] {
+             tree->ExpandAll(items.top, TRUE);
+             tree->Select(items.deep, TVGN_CARET);
+         },
+         [&] { tree->Expand(items.top, TVE_COLLAPSE, TRUE); }},
+        {"collapse moves the focus (changed)", TVN_SELCHANGEDA,
+         [&] {
+             tree->ExpandAll(items.top, TRUE);
+             tree->Select(items.deep, TVGN_CARET);
+         },
+         [&] { tree->Expand(items.top, TVE_COLLAPSE, TRUE); }},
+        {"expand all", TVN_ITEMEXPANDEDA, nothing, [&] { tree->ExpandAll(TVI_ROOT, TRUE); }},
+        {"ensure visible", TVN_ITEMEXPANDINGA, nothing, [&] { tree->EnsureVisible(items.deep, TRUE); }},
+        {"select (changing)", TVN_SELCHANGINGA, nothing, [&] { tree->Select(items.deep, TVGN_CARET); }},
+        {"select (changed)", TVN_SELCHANGEDA, nothing, [&] { tree->Select(items.deep, TVGN_CARET); }},
+        {"select item", TVN_SELCHANGEDA, nothing, [&] { tree->SelectItem(items.other); }},
+        {"callback field set", TVN_SETDISPINFOA, nothing, [&] { tree->SetItemText(items.named, "renamed"); }},
+        {"callback text read", TVN_GETDISPINFOA, nothing, [&] { tree->GetItemText(items.named); }},
+        {"callback count read", TVN_GETDISPINFOA, nothing, [&] { tree->ItemHasChildren(items.lazy); }},
+        {"sort", TVN_GETDISPINFOA, nothing, [&] { tree->SortChildren(TVI_ROOT, TRUE); }},
+        {"sorted insertion", TVN_GETDISPINFOA, nothing, [&] { tree->InsertItem("new", TVI_ROOT, TVI_SORT); }},
+        {"paint", TVN_GETDISPINFOA, nothing,
+         [&] {
+             tree->Invalidate(FALSE);
+             tree->UpdateWindow();
+         }},
+        {"drag image", TVN_GETDISPINFOA, nothing, [&] { delete tree->CreateDragImage(items.named); }},
+        {"key", TVN_KEYDOWN, nothing, [&] { key(items.top, VK_RIGHT); }},
+        {"return", NM_RETURN, nothing, [&] { key(items.top, VK_RETURN); }},
+        {"expand all by key", TVN_ITEMEXPANDINGA, nothing, [&] { key(items.top, VK_MULTIPLY); }},
+        {"collapse by key", TVN_ITEMEXPANDEDA, [&] { tree->Expand(items.top, TVE_EXPAND); },
+         [&] { key(items.top, VK_LEFT); }},
+        {"button", TVN_ITEMEXPANDINGA, nothing, [&] { click(items.top, WM_LBUTTONDOWN, true); }},
+        {"click", NM_CLICK, nothing, [&] { click(items.other, WM_LBUTTONDOWN, false); }},
+        {"double click", NM_DBLCLK, nothing, [&] { click(items.top, WM_LBUTTONDBLCLK, false); }},
+        {"right click", NM_RCLICK, nothing, [&] { click(items.other, WM_RBUTTONDOWN, false); }},
+        {"label edit begins", TVN_BEGINLABELEDITA, nothing, [&] { tree->EditLabel(items.other); }},
+        {"label edit ends", TVN_ENDLABELEDITA, nothing,
+         [&] {
+             if (tree->EditLabel(items.other)) {
+                 tree->GetEditControl()->SetWindowText("edited");
+                 QelSendKey(tree->GetEditControl()->m_hWnd, VK_RETURN, 0);
+             }
+         }},
+        {"drag", TVN_BEGINDRAGA, nothing,
+         [&] {
+             CRect at;
+             tree->GetItemRect(items.other, &at, TRUE);
+             QelSendMouse(tree->m_hWnd, WM_LBUTTONDOWN, at.CenterPoint().x, at.CenterPoint().y, MK_LBUTTON);
+             QelSendMouse(tree->m_hWnd, WM_MOUSEMOVE, at.CenterPoint().x + 20, at.CenterPoint().y + 20, MK_LBUTTON);
+             QelSendMouse(tree->m_hWnd, WM_LBUTTONUP, at.CenterPoint().x + 20, at.CenterPoint().y + 20, 0);
+         }},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        tree = &Make(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS);
+        items.top = tree->InsertItem("top");
+        items.one = tree->InsertItem("one", items.top);
+        items.deep = tree->InsertItem("deep", items.one);
+        items.two = tree->InsertItem("two", items.top);
+        items.lazy = tree->InsertItem(TVIF_TEXT | TVIF_CHILDREN, "lazy", 0, 0, 0, 0, 0, TVI_ROOT, TVI_LAST);
+        TV_ITEM count{};
+        count.mask = TVIF_HANDLE | TVIF_CHILDREN;
+        count.hItem = items.lazy;
+        count.cChildren = I_CHILDRENCALLBACK;
+        tree->SetItem(&count);
+        items.named = tree->InsertItem(LPSTR_TEXTCALLBACK, TVI_ROOT);
+        items.other = tree->InsertItem("other");
+        bool armed = false, emptied = false;
+        parent_.answer = [&](NMHDR *header) -> LRESULT {
+            if (header->code == TVN_GETDISPINFOA) {
+                TV_ITEM &asked = reinterpret_cast<NMTVDISPINFOA *>(header)->item;
+                if ((asked.mask & TVIF_TEXT) != 0 && asked.pszText != nullptr && asked.cchTextMax > 0)
+                    std::strncpy(asked.pszText, "named", static_cast<size_t>(asked.cchTextMax) - 1);
+                if ((asked.mask & TVIF_CHILDREN) != 0)
+                    asked.cChildren = 1;
+            }
+            if (armed && !emptied && header->code == each.code) {
+                emptied = true;
+                tree->DeleteAllItems();
+            }
+            return 0;
+        };
+        each.prepare();
+        Pump();
+        armed = true;
+        each.run();
+        Pump();
+        armed = false;
+        EXPECT_TRUE(emptied) << "the owner heard of it";
+        EXPECT_EQ(tree->GetRootItem(), nullptr);
+        EXPECT_EQ(tree->GetItemCount(), 0);
+        if (tree->m_hWnd != nullptr) {
+            EXPECT_EQ(tree->GetSelectedItem(), nullptr);
+            tree->Invalidate(FALSE);
+            tree->UpdateWindow();
+            // Nothing shows but the background, and the tree takes new items again.
+            ListShot shot(*tree);
+            CRect client;
+            tree->GetClientRect(&client);
+            EXPECT_EQ(shot.Count(client, tree->GetBkColor()), client.Width() * client.Height());
+            HTREEITEM again = tree->InsertItem("again");
+            EXPECT_EQ(Rows(), std::vector<std::string>{"again"});
+            EXPECT_TRUE(tree->DeleteItem(again));
+        }
+        parent_.answer = nullptr;
+        tree_.reset();
+        EXPECT_EQ(CountedNode::Live(), nodesAtStart_);
+    }
+}
+
 TEST_F(DrawnTreeNotifyTest, ALabelEditThatTheOwnerTakesRenamesTheItem)
 {
     DrawnTreeCtrl &tree = Make(TVS_HASBUTTONS | TVS_EDITLABELS);

@@ -92,8 +92,10 @@ BOOL DrawnTreeBaseC::Expand(HTREEITEM item, UINT code, BOOL scroll)
     // stays out of view, as it was.
     if (code == TVE_EXPAND && node->GetLastChild() != nullptr && RowOfNode(node) >= 0)
         EnsureVisible(reinterpret_cast<HTREEITEM>(node->GetLastChild()), TRUE);
-    InvalidateAllRowHeights();
-    int row = RowOfNode(node);
+    // The rows that came or went are the only ones that changed: the others keep their
+    // measures. Measuring may ask the owner, who may change the tree meanwhile.
+    RecalcScrollBars();
+    int row = RowOfNode(LiveNode(item));
     if (GetTopIndex() == topBefore && GetItemCount() == countBefore && row >= 0)
         InvalidateRows(row, GetItemCount() - 1);
     else
@@ -107,17 +109,30 @@ BOOL DrawnTreeBaseC::ExpandAll(HTREEITEM item, BOOL redraw)
     if (node == nullptr)
         return FALSE;
     BOOL done = node == m_root ? TRUE : Expand(item, TVE_EXPAND, FALSE);
-    // Children are walked by handle: the owner may change them as it hears.
-    std::vector<HTREEITEM> children;
-    for (_Node *child = node->FirstChild(); child != nullptr; child = child->Next())
-        children.push_back(reinterpret_cast<HTREEITEM>(child));
-    for (HTREEITEM child : children)
-        if (LiveNode(child) != nullptr && ItemHasChildren(child))
-            ExpandAll(child, FALSE);
-    if (redraw && m_hWnd != nullptr) {
-        InvalidateAllRowHeights();
-        Invalidate(FALSE);
+    // Depth first without recursion, so that a chain of any depth fits the stack. The
+    // nodes are held by handle, each child's children taken once it is expanded: the
+    // owner may change the tree as it hears of each expansion.
+    std::vector<HTREEITEM> pending;
+    auto pushChildren = [&](HTREEITEM parent) {
+        _Node *at = parent == TVI_ROOT ? m_root : LiveNode(parent);
+        if (at == nullptr)
+            return;
+        size_t first = pending.size();
+        for (_Node *child = at->FirstChild(); child != nullptr; child = child->Next())
+            pending.push_back(reinterpret_cast<HTREEITEM>(child));
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+    };
+    pushChildren(node == m_root ? TVI_ROOT : item);
+    while (!pending.empty()) {
+        HTREEITEM child = pending.back();
+        pending.pop_back();
+        if (LiveNode(child) == nullptr || !ItemHasChildren(child))
+            continue;
+        Expand(child, TVE_EXPAND, FALSE);
+        pushChildren(child);
     }
+    if (redraw && m_hWnd != nullptr)
+        RowsChanged();
     return done;
 }
 
@@ -381,15 +396,9 @@ BOOL DrawnTreeBaseC::SetItemHidden(HTREEITEM item, BOOL hidden)
     _Node *node = LiveNode(item);
     if (node == nullptr)
         return FALSE;
-    if (hidden)
-        node->m_flags |= DTF_HIDDEN;
-    else
-        node->m_flags &= ~static_cast<DWORD>(DTF_HIDDEN);
+    SetNodeFlags(node, hidden ? node->m_flags | DTF_HIDDEN : node->m_flags & ~static_cast<DWORD>(DTF_HIDDEN));
     SyncRows(node);
-    if (m_hWnd != nullptr) {
-        InvalidateAllRowHeights();
-        Invalidate(FALSE);
-    }
+    RowsChanged();
     return TRUE;
 }
 
@@ -420,7 +429,7 @@ BOOL DrawnTreeBaseC::MoveItem(HTREEITEM item, HTREEITEM newParent, BOOL redraw, 
     _Node *node = LiveNode(item);
     _Node *target = ParentNode(newParent);
     if (node == nullptr || target == nullptr || target == node || node->IsAncestorOf(target) || node->m_deleting ||
-        target->m_deleting)
+        node->m_linking || target->m_deleting)
         return FALSE;
     if (after != nullptr && after != TVI_ROOT && after != TVI_FIRST && after != TVI_LAST && after != TVI_SORT &&
         after != TVI_SORTDESCENDING) {
@@ -428,28 +437,38 @@ BOOL DrawnTreeBaseC::MoveItem(HTREEITEM item, HTREEITEM newParent, BOOL redraw, 
         if (target->GetFirstChild() != nullptr && (sibling == nullptr || sibling->Parent() != target || sibling == node))
             return FALSE;
     }
-    _Node *focused = FocusNode();
+    // Held by handle: a sorted place asks the owner for texts, and it may change the tree.
+    HTREEITEM focused = reinterpret_cast<HTREEITEM>(FocusNode());
     DeselectAllExcept(-1);
     bool wasExpanded = node->IsExpanded() != FALSE;
     // The subtree's rows go with the node's own.
     RemoveDescendantRows(node);
     RemoveNodeRow(node);
     node->Unlink();
-    if (!Link(target, node, after))
+    node->m_linking = true;
+    bool linked = Link(target, node, after);
+    node->m_linking = false;
+    ++m_shapeChanges;
+    if (!linked && Stands(target)) {
         target->AddChild(node, DrawnTreeNode::kLast);
+    } else if (!linked) {
+        // The new parent went while the owner gave a text: the item goes with it.
+        DeleteItemTree(item);
+        RowsChanged();
+        return FALSE;
+    }
     node->SetExpanded(wasExpanded);
     SyncRows(node);
-    if (redraw && m_hWnd != nullptr) {
-        InvalidateAllRowHeights();
-        Invalidate(FALSE);
-    }
-    int row = focused != nullptr ? RowOfNode(focused) : -1;
+    if (redraw)
+        RowsChanged();
+    _Node *focus = LiveNode(focused);
+    int row = focus != nullptr ? RowOfNode(focus) : -1;
     if (row >= 0) {
         SetCaret(row, TRUE);
     } else if (focused != nullptr && m_root->FirstChild() != nullptr) {
-        _Node *first = m_root->FirstChild();
-        if (EnsureVisible(reinterpret_cast<HTREEITEM>(first), FALSE) && RowOfNode(first) >= 0)
-            SetCaret(RowOfNode(first), TRUE);
+        HTREEITEM first = reinterpret_cast<HTREEITEM>(m_root->FirstChild());
+        if (EnsureVisible(first, FALSE) && RowOfNode(LiveNode(first)) >= 0)
+            SetCaret(RowOfNode(LiveNode(first)), TRUE);
     }
     return TRUE;
 }
@@ -482,6 +501,7 @@ void DrawnTreeBaseC::SortSiblings(_Node *parent, int direction, const TV_SORTCB 
         child->Unlink();
     for (_Node *child : children)
         parent->AddChild(child, DrawnTreeNode::kLast);
+    ++m_shapeChanges;
 }
 
 void DrawnTreeBaseC::RelabelRows(_Node *parent)
@@ -490,7 +510,7 @@ void DrawnTreeBaseC::RelabelRows(_Node *parent)
         return;
     int first = parent == m_root ? 0 : RowOfNode(parent) + 1;
     int end = first;
-    while (end < GetItemCount() && parent->IsAncestorOf(NodeOfRow(end)))
+    while (end < GetItemCount() && NodeOfRow(end)->GetLevel() > parent->GetLevel())
         ++end;
     std::vector<_Node *> order;
     AddRowsFor(parent, first, &order);
@@ -514,6 +534,8 @@ void DrawnTreeBaseC::RelabelRows(_Node *parent)
         m_items[static_cast<size_t>(first) + i] = records[static_cast<size_t>(order[i]->m_row - first)];
         order[i]->m_row = first + static_cast<int>(i);
     }
+    // The rows moved among themselves: which of them stand below the top may differ.
+    m_widest.Forget();
     for (_Node *node : selectedNodes)
         AddToSelection(node->m_row);
     if (focusNode != nullptr)

@@ -106,8 +106,12 @@ void DrawnTreeBaseC::PreparePaintItem(DrawnListPaintContext *context, int row)
     item.pszText = m_textBuffer;
     item.cchTextMax = 2048;
     m_textBuffer[0] = '\0';
+    unsigned freed = m_recordsFreed;
     GetItem(&item, TRUE, TRUE);
-    // The owner may have gone wild while it answered; the row is read again.
+    // The owner took rows as it answered: the caller sees it and paints nothing more.
+    if (freed != m_recordsFreed)
+        return;
+    // The owner may have changed the row's node while it answered; the row is read again.
     node = NodeOfRow(row);
     tree->node = node;
     context->record = GetItemRecord(row);
@@ -348,7 +352,12 @@ void DrawnTreeBaseC::DrawLines(DrawnListPaintContext *context)
         DrawHorzLine(dc, cx, cell.left + firstImage - 1, cy);
     if (row > 0 && (level >= 1 || rootLines))
         DrawVertLine(dc, cx, cell.top, cy);
-    if (node->IsExpanded() && ItemHasChildren(reinterpret_cast<HTREEITEM>(node))) {
+    unsigned freed = m_recordsFreed;
+    bool openWithChildren = node->IsExpanded() && ItemHasChildren(reinterpret_cast<HTREEITEM>(node));
+    // The owner may have taken rows while it gave the children count.
+    if (freed != m_recordsFreed)
+        return;
+    if (openWithChildren) {
         int below = !record->icon.IsRectEmpty() ? record->icon.Height() / 2 : record->label.Height() / 2;
         DrawVertLine(dc, cx + m_indent, cy + below, cell.bottom);
     }
@@ -368,11 +377,13 @@ void DrawnTreeBaseC::DrawButton(DrawnListPaintContext *context)
     _Node *node = tree->node;
     CRect button;
     int row = context->item.iItem;
+    unsigned freed = m_recordsFreed;
     if (node == nullptr || !ItemHasChildren(reinterpret_cast<HTREEITEM>(node)))
         return;
     // The owner may have changed the tree while it gave the children count.
     node = NodeOfRow(row);
-    if (node == nullptr || ButtonRectIn(context->cell, context->record, node, &button) == 0)
+    if (freed != m_recordsFreed || node == nullptr ||
+        ButtonRectIn(context->cell, context->record, node, &button) == 0)
         return;
     CDC *dc = context->dc;
     int level = node->GetLevel() - 1;
@@ -434,10 +445,15 @@ void DrawnTreeBaseC::DrawCell(DrawnListPaintContext *context)
     dc->GetClipBox(&clip);
     CRect overlap;
     if (overlap.IntersectRect(&clip, &cell)) {
+        // Lines and buttons may ask the owner for a children count, and it may take rows
+        // as it answers: then nothing more of the row is drawn (the list paints again).
+        unsigned freed = m_recordsFreed;
         if ((m_treeStyle & TVS_HASLINES) != 0)
             DrawLines(context);
-        if ((m_treeStyle & TVS_HASBUTTONS) != 0)
+        if (freed == m_recordsFreed && (m_treeStyle & TVS_HASBUTTONS) != 0)
             DrawButton(context);
+        if (freed != m_recordsFreed)
+            return;
     }
     bool editing = row == m_editRow && context->column == m_clickedColumn;
     CRect label = record->label;

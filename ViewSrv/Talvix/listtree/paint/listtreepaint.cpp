@@ -31,5 +31,7 @@ int main(int argc, char **argv)
     scene << file.rdbuf();
     ListSceneResult result = PlayListScene(scene.str(), argv[2]);
     std::fputs(result.output.c_str(), stdout);
+    std::fflush(stdout);
+    std::fputs(result.error.c_str(), stderr);
     return result.failed ? 1 : 0;
 }

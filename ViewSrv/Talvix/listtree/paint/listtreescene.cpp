@@ -196,8 +196,9 @@ public:
 
     // False with the reason when the command is wrong.
     bool Run(const std::vector<std::string> &words, std::string *reason);
-    // Reports what the list shows (and writes the PNG) when `report`, then ends the scene.
-    void Finish(bool report, const char *pngPath);
+    // Reports what the list shows (and writes the PNG) when `report`, then ends the scene;
+    // false when the PNG could not be written.
+    bool Finish(bool report, const char *pngPath);
 
 private:
     bool NeedList(std::string *reason)
@@ -717,14 +718,14 @@ void Scene::ReportTreeRow(int row)
     }
 }
 
-void Scene::Finish(bool report, const char *pngPath)
+bool Scene::Finish(bool report, const char *pngPath)
 {
+    bool written = true;
     if (report && list_ != nullptr && list_->m_hWnd != nullptr) {
         Report();
         if (pngPath != nullptr) {
             HBITMAP shot = QelCaptureWindow(list_->m_hWnd, TRUE);
-            if (!QelWritePng(shot, pngPath))
-                *out_ += "error: the PNG was not written\n";
+            written = QelWritePng(shot, pngPath) != FALSE;
             DeleteObject(shot);
         }
     }
@@ -740,6 +741,7 @@ void Scene::Finish(bool report, const char *pngPath)
     popup_.reset();
     images_.clear();
     Pump();
+    return written;
 }
 
 } // namespace
@@ -762,14 +764,16 @@ ListSceneResult PlayListScene(const std::string &scene, const char *pngPath)
             if (good)
                 good = player.Run(words, &reason);
             if (!good) {
-                result.output += "error: line " + std::to_string(number) + ": " + reason + "\n";
+                result.error = "error: line " + std::to_string(number) + ": " + reason + "\n";
                 result.failed = true;
                 player.Finish(false, nullptr);
                 break;
             }
         }
-        if (!result.failed)
-            player.Finish(true, pngPath);
+        if (!result.failed && !player.Finish(true, pngPath)) {
+            result.error = std::string("error: the PNG was not written to ") + pngPath + "\n";
+            result.failed = true;
+        }
     }
     DrawnTreeBaseC::DeleteSharedResources();
     if (!result.failed) {

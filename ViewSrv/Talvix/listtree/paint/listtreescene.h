@@ -34,14 +34,17 @@
 // probe; at the end "row R TOP HEIGHT STATE" per painted row (a tree's: "row R TOP HEIGHT
 // STATE LEVEL", then "label R L T R B" and, where one is drawn, "button R L T R B"), "cell R C LEFT RIGHT TEXT"
 // per cell, "header C TEXT", "tip L T R B TEXT" (screen) when the tip shows, and, both
-// windows gone, "live WINDOWS OBJECTS" that the scene left.
+// windows gone, "live WINDOWS OBJECTS" that the scene left. A line that cannot be played
+// ends the scene with "error: line N: REASON" apart from the output.
 #pragma once
 
 #include <string>
 
 struct ListSceneResult {
     std::string output;
-    bool failed = false; // the output ends with "error: line N: REASON"
+    // "error: line N: REASON" for a line that cannot be played, or what else failed.
+    std::string error;
+    bool failed = false;
 };
 
 // Plays the scene; writes the list window with its children to `pngPath` unless NULL.
