@@ -158,7 +158,9 @@ void CSymbolEngine::FreeVariableCaches()
     m_ReadAddresses.Clear();
     m_ReadPaths.Clear();
     m_ModulsAt.Clear();
-    ForgetFileLines();
+    m_ReadModuls.Clear();
+    m_LoadedSymbols.Forget();
+    ForgetModulRows();
 }
 
 CQelDatabase *CSymbolEngine::GetProgramDatabase() const
@@ -172,7 +174,9 @@ CQelDatabase *CSymbolEngine::GetProgramDatabase() const
 
 void CSymbolEngine::CloseDatabase(CQelDatabase &database)
 {
-    ForgetFileLines();
+    ForgetModulRows();
+    m_LoadedSymbols.Forget();
+    m_ReadModuls.Clear();
     // Closing rolls the open transaction back; no request may commit it afterwards,
     // nor one that the same object opens again.
     for (CQelDatabase *&transaction : m_Transactions) {

@@ -45,6 +45,22 @@ void CSymbolEngine::OnType(CSymbolRequest &request)
 {
     MemberArray &types = NewResult<MemberTag>(request);
     const CString name = TextParameter(request.Param1);
+    // Kept while the types stay (ForgetModulRows), and only an answer that read no module
+    // or tried to: one that a module's read would change is asked again, as is one whose
+    // module could not be read, which is tried again.
+    CString key;
+    const BOOL keep = WholeTextParameter(request.Param1, key);
+    const std::string held(key, key.GetLength());
+    if (keep) {
+        auto known = m_TypesByName.find(held);
+        if (known != m_TypesByName.end()) {
+            types.SetSize(static_cast<int>(known->second.size()));
+            for (size_t i = 0; i < known->second.size(); ++i)
+                types[static_cast<int>(i)] = known->second[i];
+            return;
+        }
+    }
+    const UINT reads = ModulReads();
     CStoredQuery query(*this, IDS_Q_TYPEBYNAME);
     query.Set("_Name", request.Param1);
     CDBTypeInfo rs(ProgramDatabase(*this));
@@ -54,6 +70,15 @@ void CSymbolEngine::OnType(CSymbolRequest &request)
         entry.TypeIndex = row.m_TypeIndex;
         DescribeType(*this, entry);
     });
+    if (!keep || reads != ModulReads())
+        return;
+    // A long session is let to start over.
+    const size_t kMostNames = 4096;
+    if (m_TypesByName.size() >= kMostNames)
+        m_TypesByName.clear();
+    std::vector<MemberTag> &answer = m_TypesByName[held];
+    for (int i = 0; i < types.GetSize(); ++i)
+        answer.push_back(types[i]);
 }
 
 void CSymbolEngine::OnMembersOfType(CSymbolRequest &request)
