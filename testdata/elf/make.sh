@@ -9,6 +9,9 @@
 #   arm7-sections.elf    -ffunction-sections -fdata-sections (units carry no address range)
 #   arm7-newlib.elf      linked with the C library (its objects bring DWARF 5 units)
 #   arm7-cpp-comdat.elf  a C++ unit at -O0 with COMDAT code, then a C unit without debug information
+#   shadow.elf           globals and the names that hide them: a common symbol of two units, parameters,
+#                        locals, a block static and a module static named as globals, and a code overlay
+#                        whose functions of both units share their addresses (src/shadow.ld)
 #   arm7-mixed.bin       objcopy -O binary of arm7-mixed.elf
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -50,6 +53,16 @@ arm-none-eabi-g++ -mcpu=arm7tdmi -O0 -g -gdwarf-2 -gstrict-dwarf -fno-exceptions
 $CC -mcpu=arm7tdmi -O1 -c src/fill.c -o "$tmp/fill.o"
 $CC -mcpu=arm7tdmi -nostdlib -nostartfiles -Wl,-e,main -T src/sample.ld "$tmp/counter.o" "$tmp/fill.o" \
     -o arm7-cpp-comdat.elf
+rm -rf "$tmp"
+
+tmp=$(mktemp -d)
+shadow=(-mcpu=arm7tdmi -marm -O0 -g -gdwarf-2 -gstrict-dwarf -fcommon -ffunction-sections -fdata-sections
+    -fdebug-prefix-map="$PWD=/tmp/qel-elf")
+$CC "${shadow[@]}" -c src/startup.s -o "$tmp/startup.o"
+$CC "${shadow[@]}" -c src/shadow.c -o "$tmp/shadow.o"
+$CC "${shadow[@]}" -c src/shadow2.c -o "$tmp/shadow2.o"
+$CC "${shadow[@]}" -nostdlib -nostartfiles -T src/shadow.ld "$tmp/startup.o" "$tmp/shadow.o" "$tmp/shadow2.o" \
+    -o shadow.elf
 rm -rf "$tmp"
 
 # The memory image of arm7-mixed.elf as the download gives it, from load address 0.
