@@ -201,38 +201,39 @@ TEST_F(HeldAnswers, AModuleReadAddsToTheTypesOfANameAskedBefore)
 // take it as read or answer from what the failed request found.
 TEST_F(HeldAnswers, ARolledBackRequestTakesWhatItFoundOfItsModuleReadsWithIt)
 {
-    ASSERT_EQ(Load("elf/shadow.elf"), 0);
     const int kFailing = 150, kOuter = 151;
-    auto readThenFail = [this](CSymbolRequest &) {
+    m_engine->SetHandler(kFailing, [this](CSymbolRequest &) {
         EXPECT_FALSE(m_engine->EnsureModulByIndex(kModulShadow)) << "read now";
         EXPECT_TRUE(m_engine->EnsureModulByIndex(kModulShadow)) << "found read";
+        m_engine->EnsureModulAt(Param(1).value, Param(0x70).value); // found read too
         CSymbolRequest types(RequesterSynchronous);
         types.m_nCode = 500;
         CComVariant("int").Detach(&types.Param1);
         m_engine->OnType(types);
         ThrowQeldbException(3026, "DAO.Database", "Not enough space on disk.");
-    };
-    auto expectUnread = [this](const char *after) {
-        EXPECT_TRUE(Query<MemberTag>(500, {"int"}).empty()) << after;
-        const Variables level = Query<VariableTag>(401, {Encoded("level"), "*"});
-        ASSERT_EQ(level.size(), 1u) << after;
-        EXPECT_EQ(level[0].TypeText, "int") << after << ": the module is read again for the type";
-    };
-
-    m_engine->SetHandler(kFailing, readThenFail);
-    EXPECT_EQ(FetchStatus(Submit(kFailing, RequesterSynchronous)), StatusDatabaseError);
-    expectUnread("a failed request");
-
+    });
     // The same inside a request that goes on and succeeds: what the inner one found goes
     // with its own rollback, not with the outer one's end.
-    ASSERT_EQ(Load("elf/shadow.elf"), 0);
     m_engine->SetHandler(kOuter, [this](CSymbolRequest &) {
         CSymbolRequest inner(RequesterSynchronous);
         inner.m_nCode = kFailing;
         EXPECT_NE(m_engine->Submit(inner), 0);
     });
-    EXPECT_EQ(FetchStatus(Submit(kOuter, RequesterSynchronous)), StatusSuccess);
-    expectUnread("a failed request inside another");
+    // Each look on a program loaded anew, since the first read of the module again ends
+    // what the looks can tell.
+    for (int code : {kFailing, kOuter}) {
+        const std::string after = code == kFailing ? "a failed request" : "a failed request inside another";
+        ASSERT_EQ(Load("elf/shadow.elf"), 0);
+        EXPECT_EQ(FetchStatus(Submit(code, RequesterSynchronous)), code == kFailing ? StatusDatabaseError : StatusSuccess);
+        EXPECT_TRUE(Query<MemberTag>(500, {"int"}).empty()) << after;
+        EXPECT_EQ(Query<VariableTag>(405, {1, 0x70, "*"}).size(), 2u) << after << ": step's parameter and local";
+
+        ASSERT_EQ(Load("elf/shadow.elf"), 0);
+        FetchStatus(Submit(code, RequesterSynchronous));
+        const Variables level = Query<VariableTag>(401, {Encoded("level"), "*"});
+        ASSERT_EQ(level.size(), 1u) << after;
+        EXPECT_EQ(level[0].TypeText, "int") << after << ": the module is read again for the type";
+    }
 }
 
 } // namespace
