@@ -48,14 +48,20 @@ const CLoadedSymbols &CSymbolEngine::LoadedFunctions()
     return m_LoadedSymbols;
 }
 
+std::vector<const FunctionTag *> CSymbolEngine::FunctionsAt(LONG mode, LONG value)
+{
+    std::vector<const FunctionTag *> found;
+    LoadedFunctions().FunctionsAt(mode, value, found);
+    return found;
+}
+
 void CSymbolEngine::OnFunctionByAddress(CSymbolRequest &request)
 {
     FunctionArray &functions = NewResult<FunctionTag>(request);
     // Functions are written as the program is loaded and stay: they are searched in
     // memory, for the numbers that the methods pass.
     if (request.Param1.vt == VT_I4 && request.Param2.vt == VT_I4) {
-        std::vector<const FunctionTag *> found;
-        LoadedFunctions().FunctionsAt(request.Param1.lVal, request.Param2.lVal, found);
+        const std::vector<const FunctionTag *> found = FunctionsAt(request.Param1.lVal, request.Param2.lVal);
         functions.SetSize(static_cast<int>(found.size()));
         for (size_t i = 0; i < found.size(); ++i)
             functions[static_cast<int>(i)] = *found[i];

@@ -71,6 +71,10 @@ std::vector<ModulOfSection> ModulsOfSectionAt(CSymbolEngine &engine, const VARIA
 // Functions come with the globals, so this is known before any module is read.
 long long FunctionModulAt(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value)
 {
+    if (mode.vt == VT_I4 && value.vt == VT_I4) {
+        const std::vector<const FunctionTag *> functions = engine.FunctionsAt(mode.lVal, value.lVal);
+        return functions.empty() ? 0 : std::llabs(static_cast<long long>(functions.front()->Scope));
+    }
     CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
     query.SetAddress(mode, value);
     CDBFunctions function(ProgramDatabase(engine));

@@ -273,6 +273,8 @@ public:
     const CLoadedSymbols *LoadedVariables();
     // Its functions, read on first need.
     const CLoadedSymbols &LoadedFunctions();
+    // The functions whose range holds the address, as FunctionByAddress gives them.
+    std::vector<const FunctionTag *> FunctionsAt(LONG mode, LONG value);
     // How many modules have been read while the engine lives: what was gathered from
     // the database holds while the count stays.
     UINT ModulReads() const { return m_nModulReads; }
