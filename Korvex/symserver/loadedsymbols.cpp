@@ -43,8 +43,8 @@ std::string NameKey(const CString &text)
 
 BOOL CLoadedSymbols::HoldVariables(CdbDatabase *database)
 {
-    if (m_variablesHeld || m_variablesUnreadable)
-        return m_variablesHeld;
+    if (m_variablesHeld)
+        return TRUE;
     std::vector<Variable> globals;
     std::vector<std::pair<LONG, std::string>> statics;
     try {
@@ -71,9 +71,8 @@ BOOL CLoadedSymbols::HoldVariables(CdbDatabase *database)
             }
         }
     } catch (CQeldbException *e) {
-        // A database without the key (one of another origin): the stored queries answer.
+        // Tried again at the next request: the key may be made by then.
         e->Delete();
-        m_variablesUnreadable = TRUE;
         return FALSE;
     }
     std::stable_sort(globals.begin(), globals.end(),
@@ -166,7 +165,6 @@ const std::vector<RegisterMapTag> &CLoadedSymbols::RegisterMap(CdbDatabase *data
 void CLoadedSymbols::Forget()
 {
     m_variablesHeld = FALSE;
-    m_variablesUnreadable = FALSE;
     m_globals.clear();
     m_globals.shrink_to_fit();
     m_modulStatics.clear();

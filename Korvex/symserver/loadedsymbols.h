@@ -34,9 +34,10 @@ public:
     typedef std::pair<VariableIterator, VariableIterator> VariableRange;
 
     // Reads the global and module static variables of `database` unless they are held;
-    // FALSE when they cannot be read through the key by kind and scope, and then the
-    // stored queries answer. Rows whose NameString is Null are left out: no name or
-    // pattern matches them.
+    // FALSE when they cannot be read through the key by kind and scope (a file of
+    // another origin, or one whose keys are still to be made), and then the stored
+    // queries answer. Rows whose NameString is Null are left out: no name or pattern
+    // matches them.
     BOOL HoldVariables(CdbDatabase *database);
     const std::vector<Variable> &Globals() const { return m_globals; }
     // The globals whose NameString compares equal to a name of this key.
@@ -67,7 +68,6 @@ private:
     };
 
     BOOL m_variablesHeld = FALSE;
-    BOOL m_variablesUnreadable = FALSE;
     std::vector<Variable> m_globals;
     // (ScopeIndex, key) of every module static, sorted.
     std::vector<std::pair<LONG, std::string>> m_modulStatics;
