@@ -46,7 +46,7 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
 {
     m_Transactions.push_back(nullptr);
     try {
-        BeginRequestTransaction();
+        // The transaction is begun as the handler first reaches the database.
         handler(request);
         EndRequestTransaction(TRUE);
         KeepFoundModuls(TRUE);
@@ -137,7 +137,7 @@ void CSymbolEngine::BeginRequestTransaction()
 {
     if (m_Transactions.empty() || m_Transactions.back() != nullptr)
         return;
-    CQelDatabase *database = GetProgramDatabase();
+    CQelDatabase *database = OpenProgramDatabase();
     if (database == nullptr)
         return;
     database->BeginTrans();

@@ -236,4 +236,25 @@ TEST_F(HeldAnswers, ARolledBackRequestTakesWhatItFoundOfItsModuleReadsWithIt)
     }
 }
 
+// A request that reaches the database first by reading a module (as the idle pass does)
+// has the read in its transaction all the same.
+TEST_F(HeldAnswers, AModuleReadOfAFailedRequestIsRolledBackWithIt)
+{
+    const int kReadThenFail = 152, kProbe = 153;
+    m_engine->SetHandler(kReadThenFail, [this](CSymbolRequest &) {
+        m_engine->ReadModulOrTrace(kModulShadow);
+        ThrowQeldbException(3026, "DAO.Database", "Not enough space on disk.");
+    });
+    m_engine->SetHandler(kProbe, [this](CSymbolRequest &request) {
+        request.m_nResult = m_engine->EnsureModulByIndex(kModulShadow);
+    });
+    ASSERT_EQ(Load("elf/shadow.elf"), 0);
+    EXPECT_EQ(FetchStatus(Submit(kReadThenFail, RequesterSynchronous)), StatusDatabaseError);
+    const int probe = Submit(kProbe, RequesterSynchronous);
+    CSymbolRequest *found = m_engine->FindRequest(probe);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_nResult, 0) << "the module was found read";
+    m_engine->DeleteRequest(probe);
+}
+
 } // namespace

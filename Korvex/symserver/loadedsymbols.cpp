@@ -102,25 +102,31 @@ void CLoadedSymbols::HoldFunctions(CdbDatabase *database)
 {
     if (m_functionsHeld)
         return;
-    std::vector<Function> functions;
+    std::vector<Place> places;
+    std::vector<FunctionTag> functions;
     CDBFunctions rows(database);
     // The table's own order is the order of writing.
     for (rows.Open(dbOpenTable); !rows.IsEOF(); rows.MoveNext()) {
-        Function function;
-        FromRecord(function.tag, rows);
-        function.mode = rows.m_AddressMode;
-        function.start = rows.m_AddressValue;
-        function.end = static_cast<long long>(rows.m_AddressValue) + rows.m_Length;
-        functions.push_back(std::move(function));
+        functions.emplace_back();
+        FromRecord(functions.back(), rows);
+        places.push_back({rows.m_AddressMode, rows.m_AddressValue,
+                          static_cast<long long>(rows.m_AddressValue) + rows.m_Length, 0});
     }
-    std::stable_sort(functions.begin(), functions.end(), [](const Function &a, const Function &b) {
-        return a.mode != b.mode ? a.mode < b.mode : a.start < b.start;
+    std::vector<size_t> order(places.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return places[a].mode != places[b].mode ? places[a].mode < places[b].mode : places[a].start < places[b].start;
     });
-    for (size_t i = 0; i < functions.size(); ++i) {
-        const BOOL sameMode = i > 0 && functions[i - 1].mode == functions[i].mode;
-        functions[i].reach = sameMode ? std::max(functions[i - 1].reach, functions[i].end) : functions[i].end;
+    m_places.clear();
+    m_functions.clear();
+    for (size_t i : order) {
+        Place place = places[i];
+        const BOOL sameMode = !m_places.empty() && m_places.back().mode == place.mode;
+        place.reach = sameMode ? std::max(m_places.back().reach, place.end) : place.end;
+        m_places.push_back(place);
+        m_functions.push_back(std::move(functions[i]));
     }
-    m_functions = std::move(functions);
     m_functionsHeld = TRUE;
 }
 
@@ -128,17 +134,17 @@ void CLoadedSymbols::FunctionsAt(LONG mode, LONG value, std::vector<const Functi
 {
     found.clear();
     // The first function of a later mode, or of this mode that starts after the value.
-    auto after = std::upper_bound(m_functions.begin(), m_functions.end(), std::make_pair(mode, value),
-                                  [](const std::pair<LONG, LONG> &place, const Function &function) {
-                                      return place.first != function.mode ? place.first < function.mode
-                                                                          : place.second < function.start;
+    auto after = std::upper_bound(m_places.begin(), m_places.end(), std::make_pair(mode, value),
+                                  [](const std::pair<LONG, LONG> &asked, const Place &place) {
+                                      return asked.first != place.mode ? asked.first < place.mode
+                                                                       : asked.second < place.start;
                                   });
-    for (auto it = after; it != m_functions.begin();) {
+    for (auto it = after; it != m_places.begin();) {
         --it;
         if (it->mode != mode || it->reach <= value)
             break;
         if (value < it->end)
-            found.push_back(&it->tag);
+            found.push_back(&m_functions[static_cast<size_t>(it - m_places.begin())]);
     }
     std::reverse(found.begin(), found.end());
 }
@@ -170,6 +176,8 @@ void CLoadedSymbols::Forget()
     m_modulStatics.clear();
     m_modulStatics.shrink_to_fit();
     m_functionsHeld = FALSE;
+    m_places.clear();
+    m_places.shrink_to_fit();
     m_functions.clear();
     m_functions.shrink_to_fit();
     m_registersHeld = FALSE;

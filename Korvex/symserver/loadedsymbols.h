@@ -57,8 +57,9 @@ public:
     void Forget();
 
 private:
-    struct Function {
-        FunctionTag tag;
+    // Where a function lies, apart from its tag so that a search reads few lines of the
+    // cache.
+    struct Place {
         LONG mode;
         LONG start;
         long long end;
@@ -72,7 +73,8 @@ private:
     // (ScopeIndex, key) of every module static, sorted.
     std::vector<std::pair<LONG, std::string>> m_modulStatics;
     BOOL m_functionsHeld = FALSE;
-    std::vector<Function> m_functions;
+    std::vector<Place> m_places;
+    std::vector<FunctionTag> m_functions; // in the order of m_places
     BOOL m_registersHeld = FALSE;
     std::vector<RegisterMapTag> m_registers;
 };

@@ -103,9 +103,10 @@ void CSymbolEngine::ReadModulOrTrace(LONG modul)
 {
     CQelDiagHelper diagnostics(m_pOwner, "QelSymbolEngine", nullptr);
     // The module's lines join their files, and headers' files lose their analysis; its
-    // types and relations are written anew.
+    // types and relations are written anew, inside the request's transaction.
     ForgetModulRows();
     ++m_nModulReads;
+    BeginRequestTransaction();
     try {
         if (CurrentReader->ReadModules(modul, 0) != 1)
             diagnostics.TraceWarning("Module %d could not be read.", static_cast<int>(modul));

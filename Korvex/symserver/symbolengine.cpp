@@ -163,7 +163,13 @@ void CSymbolEngine::FreeVariableCaches()
     ForgetModulRows();
 }
 
-CQelDatabase *CSymbolEngine::GetProgramDatabase() const
+CQelDatabase *CSymbolEngine::GetProgramDatabase()
+{
+    BeginRequestTransaction();
+    return OpenProgramDatabase();
+}
+
+CQelDatabase *CSymbolEngine::OpenProgramDatabase() const
 {
     for (int i = m_Databases.GetSize() - 1; i >= 0; --i) {
         if (m_Databases[i] != nullptr && m_Databases[i]->IsOpen())

@@ -8,10 +8,11 @@
 // requester fetches it (FindRequest, then DeleteRequest) or its window is gone.
 //
 // The worker is the only thread that touches a symbol database, a reader or the caches:
-// the members under "worker state" below belong to the handlers. Each handler runs inside
-// a transaction of the program's database when one is open, committed when the handler
+// the members under "worker state" below belong to the handlers. What a handler does in
+// the program's database runs inside a transaction, begun as the handler first reaches
+// the database (GetProgramDatabase, and a module's read), committed when the handler
 // returns and rolled back when it raises, so what a request writes is in the database
-// whole or not at all.
+// whole or not at all; a request answered from what the engine holds costs none.
 //
 // The engine goes through Destroy. From any thread but its worker that stops and joins
 // the worker. Its own worker cannot wait for itself, yet it may be the thread that lets
@@ -291,8 +292,9 @@ public:
     // rolled back by the reader.
     void ReadModulOrTrace(LONG modul);
 
-    // For handlers, on the worker thread only. The last open database of m_Databases.
-    CQelDatabase *GetProgramDatabase() const;
+    // For handlers, on the worker thread only. The last open database of m_Databases,
+    // in the running request's transaction, which is begun here when it has none.
+    CQelDatabase *GetProgramDatabase();
     // Starts the running request's transaction on the program database when it has none
     // (a handler that has just opened the database calls it, so that the rest of its
     // work is kept whole).
@@ -469,6 +471,8 @@ private:
     std::map<std::pair<LONG, LONG>, LineRows> m_LineRows; // RowsOfLine's, by file and line
     std::set<std::pair<LONG, DWORD>> m_FilesAnalysedAt;
     void KeepFoundModuls(BOOL committed);
+    // The last open database of m_Databases, whatever the transactions.
+    CQelDatabase *OpenProgramDatabase() const;
     // TypeDescription's walk of the Types rows.
     void WalkTypeChain(LONG &typeIndex, LONG &typeCode, CString &typeText, LONG &sizeInBits, LONG &bitInfo,
                        LONG &pointerClass);
