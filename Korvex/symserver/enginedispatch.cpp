@@ -119,6 +119,7 @@ void CSymbolEngine::ForgetModulRows()
     ForgetFileLines();
     m_TypeDescriptions.clear();
     m_TypesByName.clear();
+    m_MembersOfTypes.clear();
     m_ModulsWithSourceFiles.clear();
 }
 

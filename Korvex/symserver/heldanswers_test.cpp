@@ -184,8 +184,18 @@ TEST_F(HeldAnswers, AnotherProgramsLoadReplacesWhatWasHeldOfTheFirst)
     EXPECT_FALSE(shadowRegisters.empty());
 }
 
-TEST_F(HeldAnswers, AModuleReadAddsToTheTypesOfANameAskedBefore)
+TEST_F(HeldAnswers, AModuleReadShowsInTheTypesAskedBefore)
 {
+    // The members of control.c's sensor_config in the hand-written firmware, asked before
+    // and after its module is read.
+    ASSERT_EQ(Load("firmware/handwritten-O0.elf"), 0);
+    const LONG kSensorConfig = 524516;
+    EXPECT_TRUE(Query<MemberTag>(501, {kSensorConfig}).empty()) << "types come with their module";
+    Query<SourceLineTag>(302, {1, 0x803f4}); // control_step: reads control.c
+    EXPECT_EQ(Query<MemberTag>(501, {kSensorConfig}).size(), 3u);
+
+
+    // The types of a name in shadow.elf, one more with each unit read.
     ASSERT_EQ(Load("elf/shadow.elf"), 0);
     EXPECT_TRUE(Query<MemberTag>(500, {"int"}).empty()) << "types come with their module";
     Query<SourceLineTag>(302, {1, 0x64}); // reads shadow.c

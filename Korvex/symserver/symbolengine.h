@@ -473,6 +473,8 @@ private:
     void KeepFoundModuls(BOOL committed);
     // The last open database of m_Databases, whatever the transactions.
     CQelDatabase *OpenProgramDatabase() const;
+    // OnMembersOfType's answer, asked of the database.
+    void DescribeMembers(CSymbolRequest &request, CArray<MemberTag, MemberTag &> &members);
     // TypeDescription's walk of the Types rows.
     void WalkTypeChain(LONG &typeIndex, LONG &typeCode, CString &typeText, LONG &sizeInBits, LONG &bitInfo,
                        LONG &pointerClass);
@@ -494,6 +496,9 @@ private:
     // OnType's answers by the name asked: a watch expression asks of each of its names
     // and keywords whether it names a type, and the same few names come again and again.
     std::map<std::string, std::vector<MemberTag>> m_TypesByName;
+    // OnMembersOfType's answers by the type index asked, kept as those of OnType are:
+    // a watch window expands the same structures at every stop.
+    std::map<LONG, std::vector<MemberTag>> m_MembersOfTypes;
     std::map<LONG, BOOL> m_ModulsWithSourceFiles;
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;

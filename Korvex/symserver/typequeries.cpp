@@ -39,6 +39,25 @@ void CollectMembers(CSymbolEngine &engine, CStoredQuery &query, MemberArray &mem
     });
 }
 
+// A kept answer into the request's array.
+void Hand(const std::vector<MemberTag> &kept, MemberArray &members)
+{
+    members.SetSize(static_cast<int>(kept.size()));
+    for (size_t i = 0; i < kept.size(); ++i)
+        members[static_cast<int>(i)] = kept[i];
+}
+
+// Keeps `members` as the answer of `key`; a long session is let to start over.
+template <class Key>
+void Keep(std::map<Key, std::vector<MemberTag>> &answers, const Key &key, const MemberArray &members)
+{
+    const size_t kMostAnswers = 4096;
+    if (answers.size() >= kMostAnswers)
+        answers.clear();
+    std::vector<MemberTag> &kept = answers[key];
+    kept.assign(members.GetData(), members.GetData() + members.GetSize());
+}
+
 } // namespace
 
 void CSymbolEngine::OnType(CSymbolRequest &request)
@@ -54,9 +73,7 @@ void CSymbolEngine::OnType(CSymbolRequest &request)
     if (keep) {
         auto known = m_TypesByName.find(held);
         if (known != m_TypesByName.end()) {
-            types.SetSize(static_cast<int>(known->second.size()));
-            for (size_t i = 0; i < known->second.size(); ++i)
-                types[static_cast<int>(i)] = known->second[i];
+            Hand(known->second, types);
             return;
         }
     }
@@ -70,20 +87,30 @@ void CSymbolEngine::OnType(CSymbolRequest &request)
         entry.TypeIndex = row.m_TypeIndex;
         DescribeType(*this, entry);
     });
-    if (!keep || reads != ModulReads())
-        return;
-    // A long session is let to start over.
-    const size_t kMostNames = 4096;
-    if (m_TypesByName.size() >= kMostNames)
-        m_TypesByName.clear();
-    std::vector<MemberTag> &answer = m_TypesByName[held];
-    for (int i = 0; i < types.GetSize(); ++i)
-        answer.push_back(types[i]);
+    if (keep && reads == ModulReads())
+        Keep(m_TypesByName, held, types);
 }
 
 void CSymbolEngine::OnMembersOfType(CSymbolRequest &request)
 {
     MemberArray &members = NewResult<MemberTag>(request);
+    // Kept as OnType's answers are, for the numbers that the method passes.
+    const BOOL keep = request.Param1.vt == VT_I4;
+    if (keep) {
+        auto known = m_MembersOfTypes.find(request.Param1.lVal);
+        if (known != m_MembersOfTypes.end()) {
+            Hand(known->second, members);
+            return;
+        }
+    }
+    const UINT reads = ModulReads();
+    DescribeMembers(request, members);
+    if (keep && reads == ModulReads())
+        Keep(m_MembersOfTypes, request.Param1.lVal, members);
+}
+
+void CSymbolEngine::DescribeMembers(CSymbolRequest &request, CArray<MemberTag, MemberTag &> &members)
+{
     CStoredQuery query(*this, IDS_Q_TYPEBYINDEX);
     query.Set("_TypeIndex", request.Param1);
     CDBTypeInfo type(ProgramDatabase(*this));
