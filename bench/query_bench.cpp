@@ -15,12 +15,14 @@
 //   line), 501 (MembersOfType, a structure), 405 and 409 (LocalsInScope and
 //   VariablesInScope, every name), 703 (BreakpointDescription), 704
 //   (BreakpointAddresses, with the descriptor that 703 gave) and 4000 (Location), all but
-//   302 and 501 inside a function. A round trip is the request method, the wait for the
-//   answer (synchronous, or the "QELSYMBOLREQUEST" message to a window), the Get method
-//   and the unpacking of its arrays. Beside it gdb's second asking of the same: "info
-//   symbol A" (202), "info line *A" (302, 703, 4000), "ptype struct S" (501), "info scope
-//   *A" (405, 409) and "info line FILE:LINE" with the descriptor's file and line (704);
-//   and for 202, 302 and 501 the same stored queries on plain SQLite (plainqueries.h).
+//   302 and 501 inside a function, and 401 (Globals, a global of the module by its name,
+//   in every source path). A round trip is the request method, the wait for the answer
+//   (synchronous, or the "QELSYMBOLREQUEST" message to a window), the Get method and the
+//   unpacking of its arrays. Beside it gdb's second asking of the same: "info symbol A"
+//   (202), "info line *A" (302, 703, 4000), "ptype struct S" (501), "info scope *A" (405,
+//   409), "info line FILE:LINE" with the descriptor's file and line (704) and "info
+//   address NAME" (401); and for 202, 302 and 501 the same stored queries on plain
+//   SQLite (plainqueries.h).
 //
 // gdb runs once per run, in one session on a copy of the firmware that reads its commands
 // from standard input after "maint set per-command time on" (gdbtimes.h); its
@@ -92,7 +94,7 @@ const int kRoundTrips = 2000;
 // the time that the asking took.
 const int kFewestRoundTrips = 20;
 const double kRoundTripSeconds = 10, kSlowestWarmUp = 1;
-// The name pattern of 405 and 409: every name.
+// The name pattern of 405 and 409, and the path of 401: every name.
 const char kAllNames[] = "*";
 
 // A function of one module: where its code starts, which is where its first line starts,
@@ -116,6 +118,7 @@ enum class Query {
     MembersOfType,
     LocalsInScope,
     VariablesInScope,
+    Globals,
     BreakpointDescription,
     BreakpointAddresses,
     Location
@@ -147,6 +150,8 @@ const char *RequestName(Query query)
         return "405 LocalsInScope";
     case Query::VariablesInScope:
         return "409 VariablesInScope";
+    case Query::Globals:
+        return "401 Globals";
     case Query::BreakpointDescription:
         return "703 BreakpointDescription";
     case Query::BreakpointAddresses:
@@ -180,7 +185,7 @@ std::string GdbCommand(Query query, const FunctionTarget &target)
     case Query::Location:
         return "info line *" + HexAddress(target.inside);
     default:
-        // 501 and 704 ask of a structure and a descriptor, not of an address.
+        // 501, 704 and 401 ask of a structure, a descriptor and a name, not of an address.
         return "";
     }
 }
@@ -234,7 +239,10 @@ public:
         const double fit = kRoundTripSeconds / found->second;
         return fit >= kRoundTrips ? kRoundTrips : std::max(kFewestRoundTrips, static_cast<int>(fit));
     }
-    size_t Samples(Query query) const { return query == Query::MembersOfType ? m_types.size() : m_cached.size(); }
+    size_t Samples(Query query) const
+    {
+        return query == Query::MembersOfType ? m_types.size() : query == Query::Globals ? m_globals.size() : m_cached.size();
+    }
     // The next module that nothing has read yet of those set aside for the first reads
     // of `query` (302 or 405); null when every one of them is read.
     const FunctionTarget *NextFirstRead(Query query)
@@ -258,6 +266,7 @@ private:
     bool Prepare();
     bool ChooseFunctions(const fs::path &database);
     bool ChooseTypes(const fs::path &database);
+    bool ChooseGlobals(const fs::path &database);
     bool WarmUp(Query query);
     bool Describe();
     // False, with the reason in failure(), when an asking in the warm-up took so long that
@@ -283,6 +292,8 @@ private:
     std::vector<FunctionTarget> m_cached;
     FunctionTarget m_gdbWarmUp;
     std::vector<TypeTarget> m_types;
+    // Per cached module a global's name.
+    std::vector<std::string> m_globals;
     // Per cached module, the breakpoint descriptor that 703 gives for its inside address,
     // and the "FILE:LINE" that it names.
     std::vector<std::string> m_descriptors, m_fileLines;
@@ -335,6 +346,8 @@ bool QueryRun::Prepare()
         return false;
     if (!ChooseTypes(read) || !WarmUp(Query::MembersOfType))
         m_unusable[Query::MembersOfType] = m_failure;
+    if (!ChooseGlobals(read) || !WarmUp(Query::Globals))
+        m_unusable[Query::Globals] = m_failure;
     for (Query query : {Query::LocalsInScope, Query::VariablesInScope, Query::BreakpointDescription, Query::Location}) {
         if (!WarmUp(query))
             m_unusable[query] = m_failure;
@@ -449,6 +462,31 @@ bool QueryRun::ChooseTypes(const fs::path &database)
     return true;
 }
 
+// Per cached module the global of the lowest SymbolIndex, whose name is asked by 401.
+bool QueryRun::ChooseGlobals(const fs::path &database)
+{
+    std::set<int> cachedModuls;
+    for (const FunctionTarget &target : m_cached)
+        cachedModuls.insert(target.modul);
+    std::map<int, std::string> first;
+    const bool read = ReadRows(database, "SELECT ModulIndex, Name FROM Symbols WHERE SymbolID = 5 ORDER BY SymbolIndex",
+                               [&](sqlite3_stmt *row) {
+                                   const int modul = sqlite3_column_int(row, 0);
+                                   if (cachedModuls.count(modul) != 0 && first.count(modul) == 0)
+                                       first[modul] = reinterpret_cast<const char *>(sqlite3_column_text(row, 1));
+                               },
+                               m_failure);
+    if (!read)
+        return false;
+    for (const auto &chosen : first)
+        m_globals.push_back(chosen.second);
+    if (m_globals.size() < m_cached.size() / 2) {
+        m_failure = "the modules read have too few globals";
+        return false;
+    }
+    return true;
+}
+
 // Per cached module the descriptor of its inside address and the file and line that it
 // names (its form "'FUNCTION {FILE} .LINE+';..."); asks 704 once with each, which must
 // answer the address described.
@@ -554,6 +592,10 @@ int QueryRun::Ask(Query query, Requester requester, size_t sample)
                          ? m_client.LocalsInScope(requester, target.mode, target.inside, kAllNames, variables)
                          : m_client.VariablesInScope(requester, target.mode, target.inside, kAllNames, variables));
     }
+    case Query::Globals: {
+        CArray<VariableTag, VariableTag &> variables;
+        return Check(m_client.Globals(requester, m_globals[sample].c_str(), kAllNames, variables));
+    }
     case Query::BreakpointDescription: {
         CArray<LabelTag, LabelTag &> labels;
         return Check(m_client.BreakpointDescription(requester, m_cached[sample].mode, m_cached[sample].inside, labels));
@@ -624,6 +666,8 @@ bool QueryRun::RunGdb()
     }
     for (const TypeTarget &type : m_types)
         cached.push_back({Query::MembersOfType, "ptype struct " + type.name});
+    for (const std::string &global : m_globals)
+        cached.push_back({Query::Globals, "info address " + global});
     for (const auto &command : first)
         commands.push_back(command.second);
     for (int asking = 0; asking < 2; ++asking) {
@@ -758,7 +802,7 @@ void RegisterQueryBenchmarks(QueryRun &run)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
     for (Query query : {Query::FunctionByAddress, Query::SourceLineRangesByAddress, Query::MembersOfType,
-                        Query::LocalsInScope, Query::VariablesInScope, Query::BreakpointDescription,
+                        Query::LocalsInScope, Query::VariablesInScope, Query::Globals, Query::BreakpointDescription,
                         Query::BreakpointAddresses, Query::Location}) {
         for (Requester requester : {Requester::Synchronous, Requester::Window})
             benchmark::RegisterBenchmark(

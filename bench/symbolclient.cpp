@@ -230,6 +230,14 @@ int SymbolClient::LocalsInScope(Requester requester, LONG mode, LONG value, cons
     return Fetch("LocalsInScope", submitted, requester, request, &IQelSymbol::GetVariables, records);
 }
 
+int SymbolClient::Globals(Requester requester, const char *name, const char *path,
+                          CArray<VariableTag, VariableTag &> &records)
+{
+    int request = RequesterValue(requester);
+    const HRESULT submitted = m_symbol->Globals(CComBSTR(name), CComBSTR(path), &request);
+    return Fetch("Globals", submitted, requester, request, &IQelSymbol::GetVariables, records);
+}
+
 int SymbolClient::VariablesInScope(Requester requester, LONG mode, LONG value, const char *name,
                                    CArray<VariableTag, VariableTag &> &records)
 {

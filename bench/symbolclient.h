@@ -44,6 +44,7 @@ public:
     int MembersOfType(Requester requester, LONG typeIndex, CArray<MemberTag, MemberTag &> &records);
     int LocalsInScope(Requester requester, LONG mode, LONG value, const char *name,
                       CArray<VariableTag, VariableTag &> &records);
+    int Globals(Requester requester, const char *name, const char *path, CArray<VariableTag, VariableTag &> &records);
     int VariablesInScope(Requester requester, LONG mode, LONG value, const char *name,
                          CArray<VariableTag, VariableTag &> &records);
     int BreakpointDescription(Requester requester, LONG mode, LONG value, CArray<LabelTag, LabelTag &> &records);

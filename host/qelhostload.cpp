@@ -236,7 +236,12 @@ bool ReadDatabase(const LoadRecords &records, const std::function<bool(CdbDataba
             std::fprintf(stderr, "qelhost: the symbol database %s is gone\n", records.databasePath.c_str());
             return false;
         }
-        return read(*database.GetDatabase());
+        // One read transaction for the whole walk: outside one, every step of a table's
+        // cursor would lock and check the file anew.
+        database.BeginTrans();
+        const bool whole = read(*database.GetDatabase());
+        database.Rollback();
+        return whole;
     } catch (CQeldbException *e) {
         std::fprintf(stderr, "qelhost: the symbol database cannot be read: %s\n",
                      static_cast<LPCSTR>(e->m_strDescription));

@@ -7,48 +7,58 @@
 
 namespace {
 
-// The binary levels, lowest first: the tokens of each, and the number of its first
-// production (the level standing for the next one); its operators follow in order.
+// The binary levels, lowest first: the name of each, and the number of its first
+// production (the level standing for the next one); the productions of its operators
+// follow in the order that LevelAndPlace gives them.
 struct BinaryLevel {
     const char *name;
     int rule;
-    int tokens[4];
 };
 
 const BinaryLevel kLevels[] = {
-    {"logical_or_expr", 10, {OR_OP}},
-    {"logical_and_expr", 12, {AND_OP}},
-    {"inclusive_or_expr", 14, {'|'}},
-    {"exclusive_or_expr", 16, {'^'}},
-    {"and_expr", 18, {'&'}},
-    {"equality_expr", 20, {EQ_OP, NE_OP}},
-    {"relational_expr", 23, {'<', '>', LE_OP, GE_OP}},
-    {"shift_expr", 28, {LEFT_OP, RIGHT_OP}},
-    {"additive_expr", 31, {'+', '-'}},
-    {"multiplicative_expr", 34, {'*', '/', '%'}},
+    {"logical_or_expr", 10},   {"logical_and_expr", 12}, {"inclusive_or_expr", 14}, {"exclusive_or_expr", 16},
+    {"and_expr", 18},          {"equality_expr", 20},    {"relational_expr", 23},   {"shift_expr", 28},
+    {"additive_expr", 31},     {"multiplicative_expr", 34},
 };
 constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
+
+// The level of a binary operator and its place among its level's operators; -1 for any
+// other token, which is most tokens, told at once.
+int LevelAndPlace(int token, int *place)
+{
+    *place = 0;
+    switch (token) {
+    case OR_OP: return 0;
+    case AND_OP: return 1;
+    case '|': return 2;
+    case '^': return 3;
+    case '&': return 4;
+    case EQ_OP: return 5;
+    case NE_OP: *place = 1; return 5;
+    case '<': return 6;
+    case '>': *place = 1; return 6;
+    case LE_OP: *place = 2; return 6;
+    case GE_OP: *place = 3; return 6;
+    case LEFT_OP: return 7;
+    case RIGHT_OP: *place = 1; return 7;
+    case '+': return 8;
+    case '-': *place = 1; return 8;
+    case '*': return 9;
+    case '/': *place = 1; return 9;
+    case '%': *place = 2; return 9;
+    default: return -1;
+    }
+}
 
 // The level of a binary operator, -1 for any other token; the operator's production in
 // *rule.
 int LevelOf(int token, int *rule = nullptr)
 {
-    // Most tokens end an operand: those are told at once.
-    switch (token) {
-    case OR_OP: case AND_OP: case '|': case '^': case '&': case EQ_OP: case NE_OP: case '<': case '>':
-    case LE_OP: case GE_OP: case LEFT_OP: case RIGHT_OP: case '+': case '-': case '*': case '/': case '%':
-        break;
-    default:
-        return -1;
-    }
-    for (int level = 0; level < kLevelCount; ++level)
-        for (int i = 0; i < 4 && kLevels[level].tokens[i] != 0; ++i)
-            if (kLevels[level].tokens[i] == token) {
-                if (rule != nullptr)
-                    *rule = kLevels[level].rule + 1 + i;
-                return level;
-            }
-    return -1;
+    int place = 0;
+    const int level = LevelAndPlace(token, &place);
+    if (level >= 0 && rule != nullptr)
+        *rule = kLevels[level].rule + 1 + place;
+    return level;
 }
 
 bool IsUnaryOperator(int token)
@@ -97,10 +107,8 @@ int KeywordRule(int token)
 
 } // namespace
 
-void CWatchGrammar::Reduce(int rule, int line, const char *symbols, const char *result)
+void CWatchGrammar::TraceReduce(int rule, int line, const char *symbols, const char *result)
 {
-    if (m_pTrace == nullptr)
-        return;
     char text[160];
     std::snprintf(text, sizeof text, "Reducing via rule %d (line %d), %s  -> %s\n", rule, line, symbols, result);
     m_pTrace->append(text);
@@ -287,13 +295,11 @@ WatchParseNode *CWatchGrammar::Binary(WatchParseNode *first)
     return node;
 }
 
-void CWatchGrammar::Raise(int &level, int to)
+void CWatchGrammar::TraceRaise(int &level, int to)
 {
-    for (; level > to; --level) {
-        if (m_pTrace != nullptr)
-            Reduce(kLevels[level - 1].rule, __LINE__, level < kLevelCount ? kLevels[level].name : "cast_expr",
-                   kLevels[level - 1].name);
-    }
+    for (; level > to; --level)
+        TraceReduce(kLevels[level - 1].rule, __LINE__, level < kLevelCount ? kLevels[level].name : "cast_expr",
+                    kLevels[level - 1].name);
 }
 
 // Takes the operators of level `lowest` and above that follow `left`: an operator of a
@@ -349,7 +355,7 @@ WatchParseNode *CWatchGrammar::Operand(WatchParseNode *first)
             WatchParseNode *node = Operator(op, nullptr, nullptr);
             Shift();
             Reduce(UnaryOperatorRule(op), __LINE__, WatchTokenName(op), "unary_operator");
-            m_prefixes.push_back(64);
+            PushPrefix(64);
             *open = node;
             open = &node->child[1];
             continue;
@@ -377,7 +383,7 @@ WatchParseNode *CWatchGrammar::Operand(WatchParseNode *first)
                     Reduce(59, __LINE__, "TYPE_NAME", "type_specifier");
                     Reduce(40, __LINE__, "type_specifier", "type_name");
                     WatchParseNode *node = Operator(kWatchCast, Name(kWatchTypeName, name), nullptr);
-                    m_prefixes.push_back(39);
+                    PushPrefix(39);
                     ++levels;
                     *open = node;
                     open = &node->child[1];
@@ -402,7 +408,7 @@ WatchParseNode *CWatchGrammar::Operand(WatchParseNode *first)
         if (type != nullptr) {
             Expect(')');
             WatchParseNode *node = Operator(kWatchCast, type, nullptr);
-            m_prefixes.push_back(39);
+            PushPrefix(39);
             ++levels;
             *open = node;
             open = &node->child[1];

@@ -56,7 +56,12 @@ private:
     // cast_expr), follows the reductions.
     WatchParseNode *Climb(WatchParseNode *left, int lowest, int &leftLevel);
     // Traces the reductions of a symbol of `level` up to one of level `to`.
-    void Raise(int &level, int to);
+    void Raise(int &level, int to)
+    {
+        if (m_pTrace != nullptr)
+            TraceRaise(level, to);
+    }
+    void TraceRaise(int &level, int to);
     WatchParseNode *Operand(WatchParseNode *first);
     WatchParseNode *Postfix(WatchParseNode *node);
     WatchParseNode *TypeName();
@@ -74,7 +79,21 @@ private:
     void Enter();
     void Leave(int levels = 1) { m_depth -= levels; }
     [[noreturn]] void Fail(WatchParseResult result = kWatchSyntaxError);
-    void Reduce(int rule, int line, const char *symbols, const char *result);
+    // The trace's line of a reduction. Inline, since a parse without a trace (every parse
+    // but the trace's own) passes several of them per token.
+    void Reduce(int rule, int line, const char *symbols, const char *result)
+    {
+        if (m_pTrace != nullptr)
+            TraceReduce(rule, line, symbols, result);
+    }
+    void TraceReduce(int rule, int line, const char *symbols, const char *result);
+    // A unary operator's or cast's production (64 or 39), reduced once the operand behind
+    // it is; kept only for the trace.
+    void PushPrefix(int rule)
+    {
+        if (m_pTrace != nullptr)
+            m_prefixes.push_back(rule);
+    }
 
     CWatchScanner &m_scanner;
     CWatchNodePool &m_nodes;

@@ -40,17 +40,21 @@ bool IsFloatSuffix(char c)
 
 int Keyword(std::string_view name)
 {
-    static constexpr struct {
-        std::string_view text;
-        int code;
-    } keywords[] = {{"char", T_CHAR},   {"double", T_DOUBLE}, {"enum", T_ENUM},         {"float", T_FLOAT},
-                    {"int", T_INT},     {"long", T_LONG},     {"short", T_SHORT},       {"signed", T_SIGNED},
-                    {"struct", T_STRUCT}, {"union", T_UNION}, {"unsigned", T_UNSIGNED}, {"void", T_VOID},
-                    {"bit", T_BIT},     {"bitword", T_BITWORD}};
-    for (const auto &keyword : keywords)
-        if (name == keyword.text)
-            return keyword.code;
-    return 0;
+    // By the first letter, so that most names of a program are told with one comparison
+    // at most.
+    switch (name[0]) {
+    case 'b': return name == "bit" ? T_BIT : name == "bitword" ? T_BITWORD : 0;
+    case 'c': return name == "char" ? T_CHAR : 0;
+    case 'd': return name == "double" ? T_DOUBLE : 0;
+    case 'e': return name == "enum" ? T_ENUM : 0;
+    case 'f': return name == "float" ? T_FLOAT : 0;
+    case 'i': return name == "int" ? T_INT : 0;
+    case 'l': return name == "long" ? T_LONG : 0;
+    case 's': return name == "short" ? T_SHORT : name == "signed" ? T_SIGNED : name == "struct" ? T_STRUCT : 0;
+    case 'u': return name == "union" ? T_UNION : name == "unsigned" ? T_UNSIGNED : 0;
+    case 'v': return name == "void" ? T_VOID : 0;
+    default: return 0;
+    }
 }
 
 bool IsSingleCharacterToken(char c)
@@ -67,15 +71,16 @@ bool IsSingleCharacterToken(char c)
 
 int TwoCharacterOperator(char first, char second)
 {
-    static const struct {
-        char text[3];
-        int code;
-    } operators[] = {{">>", RIGHT_OP}, {"<<", LEFT_OP}, {"->", PTR_OP}, {"&&", AND_OP}, {"||", OR_OP},
-                     {"<=", LE_OP},    {">=", GE_OP},   {"==", EQ_OP},  {"!=", NE_OP}};
-    for (const auto &op : operators)
-        if (op.text[0] == first && op.text[1] == second)
-            return op.code;
-    return 0;
+    switch (first) {
+    case '>': return second == '>' ? RIGHT_OP : second == '=' ? GE_OP : 0;
+    case '<': return second == '<' ? LEFT_OP : second == '=' ? LE_OP : 0;
+    case '-': return second == '>' ? PTR_OP : 0;
+    case '&': return second == '&' ? AND_OP : 0;
+    case '|': return second == '|' ? OR_OP : 0;
+    case '=': return second == '=' ? EQ_OP : 0;
+    case '!': return second == '=' ? NE_OP : 0;
+    default: return 0;
+    }
 }
 
 // Digits read into 32 bits as a 32-bit strtoul reads them: a value that does not fit
@@ -112,6 +117,16 @@ void CWatchScanner::Count(std::string_view text)
         else
             ++m_column;
     }
+}
+
+void CWatchScanner::CountToken(std::string_view text)
+{
+    // Only a quoted token may hold a tab or a line end; any other moves the column by
+    // its length.
+    if (text[0] == '"' || text[0] == '\'')
+        Count(text);
+    else
+        m_column += static_cast<int>(text.size());
 }
 
 bool CWatchScanner::Refused(size_t end, size_t textLength) const
@@ -206,7 +221,12 @@ bool CWatchScanner::Next(WatchScannedToken &token)
         const size_t at = m_at;
         const char c = m_input[at];
         const char next = at + 1 < m_input.size() ? m_input[at + 1] : '\0';
-        if (c == ' ' || c == '\t' || c == '\n') {
+        if (c == ' ') {
+            ++m_column;
+            ++m_at;
+            continue;
+        }
+        if (c == '\t' || c == '\n') {
             Count(m_input.substr(at, 1));
             ++m_at;
             continue;
@@ -289,7 +309,7 @@ bool CWatchScanner::Next(WatchScannedToken &token)
             return false;
         if (token.text.empty())
             token.text = m_input.substr(at, length);
-        Count(token.text);
+        CountToken(token.text);
         m_at = at + length;
         return true;
     }

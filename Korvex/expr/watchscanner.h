@@ -41,6 +41,7 @@ private:
     size_t MatchNumber(size_t at, bool *floating) const;
     size_t MatchQuoted(size_t at, char quote) const;
     void Count(std::string_view text);
+    void CountToken(std::string_view text);
     bool Refused(size_t end, size_t textLength) const;
 
     std::string_view m_input;

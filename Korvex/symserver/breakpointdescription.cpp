@@ -74,12 +74,9 @@ void AnalyseFilesAt(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyMod
 void AnalyseFilesOfDescription(CSymbolEngine &engine, LONG mode, DWORD value, BOOL everyModul)
 {
     AnalyseFilesAt(engine, mode, value, everyModul);
-    CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
-    query.SetAddress(mode, static_cast<LONG>(value));
-    CDBFunctions function(ProgramDatabase(engine));
-    function.OpenQueryDef(query);
-    if (!function.IsEOF() && static_cast<DWORD>(function.m_AddressValue) != value)
-        AnalyseFilesAt(engine, function.m_AddressMode, static_cast<DWORD>(function.m_AddressValue), FALSE);
+    const std::vector<const FunctionTag *> functions = engine.FunctionsAt(mode, static_cast<LONG>(value));
+    if (!functions.empty() && functions.front()->AddressValue != value)
+        AnalyseFilesAt(engine, static_cast<LONG>(functions.front()->AddressMode), functions.front()->AddressValue, FALSE);
 }
 
 // A section that holds an address.
@@ -111,21 +108,18 @@ std::vector<SectionRange> SectionsAt(CSymbolEngine &engine, LONG mode, DWORD val
 BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, const std::vector<SectionRange> &sections,
                 CString &function, LONG &firstLine)
 {
-    CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
-    query.SetAddress(mode, static_cast<LONG>(value));
-    CDBFunctions functions(ProgramDatabase(engine));
-    functions.OpenQueryDef(query);
     BOOL found = FALSE;
-    for (; !functions.IsEOF(); functions.MoveNext()) {
-        if (found && functions.m_Name != function)
+    for (const FunctionTag *holder : engine.FunctionsAt(mode, static_cast<LONG>(value))) {
+        if (found && holder->Name != function)
             continue;
+        const LONG holderStart = static_cast<LONG>(holder->AddressValue);
         CDBSourceLines lines(ProgramDatabase(engine));
         lines.Open(dbOpenTable);
         lines.SetCurrentIndex(LoadStringText(IDS_DB_LINEMODEADDRESSKEY));
-        const CdbVariant lineMode(mode), start(functions.m_AddressValue);
+        const CdbVariant lineMode(mode), start(holderStart);
         if (!lines.Seek("=", &lineMode, &start))
             continue;
-        for (; !lines.IsEOF() && lines.m_AddressMode == mode && lines.m_AddressValue == functions.m_AddressValue;
+        for (; !lines.IsEOF() && lines.m_AddressMode == mode && lines.m_AddressValue == holderStart;
              lines.MoveNext()) {
             const BOOL inSection = std::any_of(sections.begin(), sections.end(), [&](const SectionRange &section) {
                 return section.index == lines.m_SectionIndex;
@@ -133,7 +127,7 @@ BOOL FunctionAt(CSymbolEngine &engine, LONG mode, DWORD value, const std::vector
             if (!inSection || lines.m_Length == -1)
                 continue;
             if (!found)
-                function = functions.m_Name;
+                function = holder->Name;
             firstLine = found ? std::min(firstLine, static_cast<LONG>(lines.m_SourceLine)) : lines.m_SourceLine;
             found = TRUE;
         }

@@ -44,10 +44,9 @@ BOOL CSymbolEngine::Dispatch(CSymbolRequest &request)
 
 void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
 {
-    m_ReadModuls.clear();
     m_Transactions.push_back(nullptr);
     try {
-        BeginRequestTransaction();
+        // The transaction is begun as the handler first reaches the database.
         handler(request);
         EndRequestTransaction(TRUE);
         KeepFoundModuls(TRUE);
@@ -93,7 +92,6 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
     }
     KeepFoundModuls(FALSE); // those of a request that failed
     m_Transactions.pop_back();
-    m_ReadModuls.clear();
 }
 
 void CSymbolEngine::KeepFoundModuls(BOOL committed)
@@ -105,6 +103,7 @@ void CSymbolEngine::KeepFoundModuls(BOOL committed)
         m_ReadAddresses.Drop();
         m_ReadPaths.Drop();
         m_ModulsAt.Drop();
+        m_ReadModuls.Drop();
         return;
     }
     // Addresses come as the debugger stops; a long session is let to start over.
@@ -112,6 +111,16 @@ void CSymbolEngine::KeepFoundModuls(BOOL committed)
     m_ReadAddresses.Keep(kMostEntries);
     m_ReadPaths.Keep(kMostEntries);
     m_ModulsAt.Keep(kMostEntries);
+    m_ReadModuls.Keep(kMostEntries);
+}
+
+void CSymbolEngine::ForgetModulRows()
+{
+    ForgetFileLines();
+    m_TypeDescriptions.clear();
+    m_TypesByName.clear();
+    m_MembersOfTypes.clear();
+    m_ModulsWithSourceFiles.clear();
 }
 
 void CSymbolEngine::Fail(CSymbolRequest &request, int status, const CString &text)
@@ -129,7 +138,7 @@ void CSymbolEngine::BeginRequestTransaction()
 {
     if (m_Transactions.empty() || m_Transactions.back() != nullptr)
         return;
-    CQelDatabase *database = GetProgramDatabase();
+    CQelDatabase *database = OpenProgramDatabase();
     if (database == nullptr)
         return;
     database->BeginTrans();
@@ -173,8 +182,14 @@ void CSymbolEngine::Commit(CQelDatabase &database)
 
 void CSymbolEngine::RollBack(CQelDatabase &database)
 {
-    // Lines read or analysed by the request go with it.
-    ForgetFileLines();
+    // What the request read or found goes with it: lines read or analysed, modules read,
+    // and what any request run inside it found (the outermost one is told at its end).
+    ForgetModulRows();
+    m_LoadedSymbols.Forget();
+    m_ReadAddresses.Drop();
+    m_ReadPaths.Drop();
+    m_ModulsAt.Drop();
+    m_ReadModuls.Drop();
     // Already failing: the request's own error is the one to report.
     try {
         database.Rollback();

@@ -71,6 +71,10 @@ std::vector<ModulOfSection> ModulsOfSectionAt(CSymbolEngine &engine, const VARIA
 // Functions come with the globals, so this is known before any module is read.
 long long FunctionModulAt(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value)
 {
+    if (mode.vt == VT_I4 && value.vt == VT_I4) {
+        const std::vector<const FunctionTag *> functions = engine.FunctionsAt(mode.lVal, value.lVal);
+        return functions.empty() ? 0 : std::llabs(static_cast<long long>(functions.front()->Scope));
+    }
     CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
     query.SetAddress(mode, value);
     CDBFunctions function(ProgramDatabase(engine));
@@ -98,8 +102,11 @@ const ModulOfSection *HolderAmong(CSymbolEngine &engine, const std::vector<Modul
 void CSymbolEngine::ReadModulOrTrace(LONG modul)
 {
     CQelDiagHelper diagnostics(m_pOwner, "QelSymbolEngine", nullptr);
-    // The module's lines join their files, and headers' files lose their analysis.
-    ForgetFileLines();
+    // The module's lines join their files, and headers' files lose their analysis; its
+    // types and relations are written anew, inside the request's transaction.
+    ForgetModulRows();
+    ++m_nModulReads;
+    BeginRequestTransaction();
     try {
         if (CurrentReader->ReadModules(modul, 0) != 1)
             diagnostics.TraceWarning("Module %d could not be read.", static_cast<int>(modul));
@@ -124,8 +131,12 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
         return;
     const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
     // What ModulNameAt answers at the address, known now.
-    if (remember)
-        m_ModulsAt.Add(address, ModulAtAddress{TRUE, holder != nullptr ? holder->name : moduls.front().name});
+    if (remember) {
+        ModulAtAddress known{TRUE, holder != nullptr ? holder->name : moduls.front().name, {}};
+        for (const ModulOfSection &modul : moduls)
+            known.moduls.push_back(modul.index);
+        m_ModulsAt.Add(address, std::move(known));
+    }
     // Where no function tells which of the section's modules holds the address, each
     // of them may have a line at or before it: all are read, or the line found could be
     // another module's whose range does not hold the address.
@@ -145,25 +156,43 @@ void CSymbolEngine::EnsureModulAt(const VARIANT &mode, const VARIANT &value)
         m_ReadAddresses.Add(address, TRUE);
 }
 
-CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any)
+CSymbolEngine::ModulAtAddress CSymbolEngine::FindModulAt(const VARIANT &mode, const VARIANT &value)
+{
+    ModulAtAddress found{FALSE, CString(), {}};
+    const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
+    if (moduls.empty())
+        return found;
+    const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
+    found.any = TRUE;
+    found.name = holder != nullptr ? holder->name : moduls.front().name;
+    for (const ModulOfSection &modul : moduls)
+        found.moduls.push_back(modul.index);
+    return found;
+}
+
+CSymbolEngine::ModulAtAddress CSymbolEngine::KnownModulAt(const VARIANT &mode, const VARIANT &value)
 {
     const BOOL remember = !m_Transactions.empty() && mode.vt == VT_I4 && value.vt == VT_I4;
     const std::pair<LONG, LONG> address(remember ? mode.lVal : 0, remember ? value.lVal : 0);
-    ModulAtAddress found{FALSE, CString()};
-    if (const ModulAtAddress *known = remember ? m_ModulsAt.Find(address) : nullptr) {
-        found = *known;
-    } else {
-        const std::vector<ModulOfSection> moduls = ModulsOfSectionAt(*this, mode, value);
-        if (!moduls.empty()) {
-            const ModulOfSection *holder = HolderAmong(*this, moduls, mode, value);
-            found = {TRUE, holder != nullptr ? holder->name : moduls.front().name};
-        }
-        if (remember)
-            m_ModulsAt.Add(address, found);
-    }
+    if (const ModulAtAddress *known = remember ? m_ModulsAt.Find(address) : nullptr)
+        return *known;
+    ModulAtAddress found = FindModulAt(mode, value);
+    if (remember)
+        m_ModulsAt.Add(address, found);
+    return found;
+}
+
+CString CSymbolEngine::ModulNameAt(const VARIANT &mode, const VARIANT &value, BOOL *any)
+{
+    const ModulAtAddress found = KnownModulAt(mode, value);
     if (any != nullptr)
         *any = found.any;
     return found.name;
+}
+
+std::vector<LONG> CSymbolEngine::ModulIndexesAt(const VARIANT &mode, const VARIANT &value)
+{
+    return KnownModulAt(mode, value).moduls;
 }
 
 void CSymbolEngine::EnsureModulsInRange(const VARIANT &mode, const VARIANT &value, const VARIANT &length)
@@ -177,9 +206,8 @@ void CSymbolEngine::EnsureModulsInRange(const VARIANT &mode, const VARIANT &valu
 
 BOOL CSymbolEngine::EnsureModulByIndex(LONG modulIndex)
 {
-    CQelDatabase *database = GetProgramDatabase();
-    const BOOL remember = !m_Transactions.empty() && database != nullptr;
-    if (remember && database == m_pReadModulsOf && m_ReadModuls.count(modulIndex))
+    const BOOL remember = !m_Transactions.empty() && GetProgramDatabase() != nullptr;
+    if (remember && m_ReadModuls.Find(modulIndex))
         return TRUE;
     CDBModuls moduls(ProgramDatabase(*this));
     moduls.Open(dbOpenTable);
@@ -189,15 +217,38 @@ BOOL CSymbolEngine::EnsureModulByIndex(LONG modulIndex)
         return FALSE;
     const BOOL analyzed = moduls.m_Analyzed;
     moduls.Close();
-    if (!analyzed) {
+    if (!analyzed)
         ReadModul(*this, modulIndex);
-    } else if (remember) {
-        if (database != m_pReadModulsOf)
-            m_ReadModuls.clear();
-        m_pReadModulsOf = database;
-        m_ReadModuls.insert(modulIndex);
-    }
+    else if (remember)
+        m_ReadModuls.Add(modulIndex, TRUE);
     return analyzed;
+}
+
+BOOL CSymbolEngine::ModulHasSourceFile(LONG modul)
+{
+    auto known = m_ModulsWithSourceFiles.find(modul);
+    if (known != m_ModulsWithSourceFiles.end())
+        return known->second;
+    CDBModulSourceFileRel relations(ProgramDatabase(*this));
+    relations.Open(dbOpenTable);
+    relations.SetCurrentIndex(LoadStringText(IDS_DB_MODULSOURCEFILEKEY));
+    CDBSourceFiles files(ProgramDatabase(*this));
+    files.Open(dbOpenTable);
+    files.SetCurrentIndex(LoadStringText(IDS_DB_SOURCEFILEINDEXKEY));
+    BOOL found = FALSE;
+    CdbVariant key(modul);
+    if (relations.Seek(">=", &key)) {
+        for (; !found && !relations.IsEOF() && relations.m_ModulIndex == modul; relations.MoveNext()) {
+            CdbVariant file(relations.m_SourceFileIndex);
+            found = files.Seek("=", &file);
+        }
+    }
+    // A session that meets many modules is let to start over.
+    const size_t kMostModuls = 4096;
+    if (m_ModulsWithSourceFiles.size() >= kMostModuls)
+        m_ModulsWithSourceFiles.clear();
+    m_ModulsWithSourceFiles.emplace(modul, found);
+    return found;
 }
 
 BOOL CSymbolEngine::EnsureModulByPath(const VARIANT &path)

@@ -51,3 +51,11 @@ CString TextParameter(const VARIANT &value)
 {
     return value.vt == VT_BSTR && value.bstrVal != nullptr ? CString(value.bstrVal) : CString();
 }
+
+BOOL WholeTextParameter(const VARIANT &value, CString &text)
+{
+    if (value.vt != VT_BSTR)
+        return FALSE;
+    text = TextParameter(value);
+    return static_cast<UINT>(text.GetLength()) == SysStringLen(value.bstrVal);
+}

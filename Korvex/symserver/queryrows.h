@@ -38,6 +38,9 @@ CdbDatabase *ProgramDatabase(CSymbolEngine &engine);
 // none).
 LONG NumberParameter(const VARIANT &value);
 CString TextParameter(const VARIANT &value);
+// The text of a VT_BSTR parameter as the database gets it; FALSE for any other value and
+// for a text with a zero inside, which the database would get whole.
+BOOL WholeTextParameter(const VARIANT &value, CString &text);
 
 // The result array of `request`, made and handed to it (the request owns it from here).
 template <class Record>

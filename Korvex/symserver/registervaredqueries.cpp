@@ -7,14 +7,11 @@
 void CSymbolEngine::OnRegisterMap(CSymbolRequest &request)
 {
     CArray<RegisterMapTag, RegisterMapTag &> &registers = NewResult<RegisterMapTag>(request);
-    CDBRegisterMap rs(ProgramDatabase(*this));
-    rs.Open();
-    // The index into the client's own register list is the client's to fill.
-    CollectRows(rs, registers, [](RegisterMapTag &entry, CDBRegisterMap &row) {
-        entry.Name = row.m_Name;
-        entry.Number = row.m_Number;
-        entry.RegisterIndex = -1;
-    });
+    // Written as the program is loaded, and asked by every expression object: held.
+    const std::vector<RegisterMapTag> &held = m_LoadedSymbols.RegisterMap(ProgramDatabase(*this));
+    registers.SetSize(static_cast<int>(held.size()));
+    for (size_t i = 0; i < held.size(); ++i)
+        registers[static_cast<int>(i)] = held[i];
 }
 
 void CSymbolEngine::OnVarEdVariables(CSymbolRequest &request)

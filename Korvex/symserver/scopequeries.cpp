@@ -10,6 +10,7 @@
 
 #include <symdbstrings.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,7 +27,8 @@ struct ReferenceBlock {
     LONG Number = 0;
 };
 
-ReferenceBlock OutermostBlockAt(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value)
+// `oneModul` tells whether the blocks at the address belong to one module at most.
+ReferenceBlock OutermostBlockAt(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value, BOOL &oneModul)
 {
     CStoredQuery query(engine, IDS_Q_BLOCKSBYADDRESS);
     query.SetAddress(mode, value);
@@ -35,8 +37,11 @@ ReferenceBlock OutermostBlockAt(CSymbolEngine &engine, const VARIANT &mode, cons
     // The query has no order; a reader writes a block before the blocks inside it, so
     // the outermost has the lowest SymbolIndex.
     ReferenceBlock outermost;
-    LONG lowest = 0;
+    LONG lowest = 0, modul = 0;
+    oneModul = TRUE;
     for (BOOL found = FALSE; !blocks.IsEOF(); blocks.MoveNext()) {
+        oneModul = oneModul && (!found || blocks.m_ModulIndex == modul);
+        modul = blocks.m_ModulIndex;
         if (found && blocks.m_SymbolIndex >= lowest)
             continue;
         found = TRUE;
@@ -69,42 +74,71 @@ BOOL Hides(const _VariableTag &row, const _VariableTag &candidate, const Referen
     }
 }
 
+// What the scope pass reads at an address: FunctionDataByScope's rows, by name, and the
+// reference block; into `names` the names of the rows, which hide globals.
+struct ScopeRows {
+    std::vector<_VariableTag> rows;
+    ReferenceBlock block;
+};
+
+ScopeRows ReadScopeRows(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value, const VARIANT &name,
+                        CScopeNames &names)
+{
+    ScopeRows read;
+    CStoredQuery query(engine, IDS_Q_FUNCTIONDATABYSCOPE);
+    query.SetAddress(mode, value);
+    query.Set("_Name", name);
+    CDBSymbolInfo rows(ProgramDatabase(engine));
+    rows.OpenQueryDef(query);
+    read.block = OutermostBlockAt(engine, mode, value, names.oneModul);
+    names.keys.clear();
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        read.rows.emplace_back();
+        FromRecord(read.rows.back(), rows);
+        names.keys.push_back(NameKey(rows.m_NameString));
+    }
+    std::sort(names.keys.begin(), names.keys.end());
+    names.keys.erase(std::unique(names.keys.begin(), names.keys.end()), names.keys.end());
+    names.modulReads = engine.ModulReads();
+    return read;
+}
+
+} // namespace
+
+void GatherScopeNames(CSymbolEngine &engine, const VARIANT &mode, const VARIANT &value, const VARIANT &name,
+                      CScopeNames &names)
+{
+    ReadScopeRows(engine, mode, value, name, names);
+}
+
 // The scope pass: the parameters, locals and block statics visible at the request's
 // address whose names match, one entry for each name; `kind` 0 keeps every kind, another
 // SymbolID only that kind.
-void AppendVariablesInScope(CSymbolEngine &engine, CSymbolRequest &request, LONG kind)
+void AppendVariablesInScope(CSymbolEngine &engine, CSymbolRequest &request, LONG kind, CScopeNames *names)
 {
     VariableArray &result = VariableResult(request);
-    CStoredQuery query(engine, IDS_Q_FUNCTIONDATABYSCOPE);
-    query.SetAddress(request.Param1, request.Param2);
-    query.Set("_Name", request.Param3);
-    CDBSymbolInfo rows(ProgramDatabase(engine));
-    rows.OpenQueryDef(query);
-    const ReferenceBlock block = OutermostBlockAt(engine, request.Param1, request.Param2);
+    CScopeNames gathered;
+    const ScopeRows read =
+        ReadScopeRows(engine, request.Param1, request.Param2, request.Param3, names != nullptr ? *names : gathered);
 
     // The rows come by name; the winner of a name is known only after its last row, and
     // only then does the kind filter look at it: a block static that an inner local
     // hides must not stand in for the local.
     std::vector<_VariableTag> kept;
-    _VariableTag candidate;
-    BOOL any = FALSE;
+    const _VariableTag *candidate = nullptr;
     auto keep = [&] {
-        if (any && (kind == 0 || candidate.SymbolID == kind))
-            kept.push_back(candidate);
+        if (candidate != nullptr && (kind == 0 || candidate->SymbolID == kind))
+            kept.push_back(*candidate);
     };
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        _VariableTag row;
-        FromRecord(row, rows);
-        if (!any || row.Name != candidate.Name) {
+    for (const _VariableTag &row : read.rows) {
+        if (candidate == nullptr || row.Name != candidate->Name) {
             keep();
-            candidate = row;
-            any = TRUE;
-        } else if (Hides(row, candidate, block)) {
-            candidate = row;
+            candidate = &row;
+        } else if (Hides(row, *candidate, read.block)) {
+            candidate = &row;
         }
     }
     keep();
-    rows.Close();
 
     CScopeTexts scopes(engine);
     const int first = result.GetSize();
@@ -117,17 +151,11 @@ void AppendVariablesInScope(CSymbolEngine &engine, CSymbolRequest &request, LONG
     }
 }
 
+namespace {
+
 void AppendModulStatics(CSymbolEngine &engine, CSymbolRequest &request)
 {
     CStoredQuery query(engine, IDS_Q_MODULDATABYSCOPE);
-    query.SetAddress(request.Param1, request.Param2);
-    query.Set("_Name", request.Param3);
-    AppendVariables(engine, request, query);
-}
-
-void AppendGlobalsInScope(CSymbolEngine &engine, CSymbolRequest &request)
-{
-    CStoredQuery query(engine, IDS_Q_GLOBAL_C_DATABYSCOPE);
     query.SetAddress(request.Param1, request.Param2);
     query.Set("_Name", request.Param3);
     AppendVariables(engine, request, query);
@@ -138,7 +166,7 @@ void AppendGlobalsInScope(CSymbolEngine &engine, CSymbolRequest &request)
 void CSymbolEngine::OnGlobalsInScope(CSymbolRequest &request)
 {
     EnsureModulAt(request.Param1, request.Param2);
-    AppendGlobalsInScope(*this, request);
+    AppendGlobalsInScope(*this, request, nullptr);
 }
 
 void CSymbolEngine::OnParameters(CSymbolRequest &request)
@@ -153,19 +181,20 @@ void CSymbolEngine::OnStaticsInScope(CSymbolRequest &request)
 {
     EnsureModulAt(request.Param1, request.Param2);
     AppendModulStatics(*this, request);
-    AppendVariablesInScope(*this, request, kBlockStatic);
+    AppendVariablesInScope(*this, request, kBlockStatic, nullptr);
 }
 
 void CSymbolEngine::OnLocalsInScope(CSymbolRequest &request)
 {
     EnsureModulAt(request.Param1, request.Param2);
-    AppendVariablesInScope(*this, request, 0);
+    AppendVariablesInScope(*this, request, 0, nullptr);
 }
 
 void CSymbolEngine::OnVariablesInScope(CSymbolRequest &request)
 {
     EnsureModulAt(request.Param1, request.Param2);
-    AppendVariablesInScope(*this, request, 0);
+    CScopeNames names;
+    AppendVariablesInScope(*this, request, 0, &names);
     AppendModulStatics(*this, request);
-    AppendGlobalsInScope(*this, request);
+    AppendGlobalsInScope(*this, request, &names);
 }

@@ -22,15 +22,9 @@ namespace {
 // length from `address` to there, -1 when neither holds it.
 LONG DistanceToEnclosingEnd(CSymbolEngine &engine, DWORD mode, DWORD address)
 {
-    {
-        CStoredQuery query(engine, IDS_Q_FUNCTIONBYADDRESS);
-        query.SetAddress(static_cast<LONG>(mode), static_cast<LONG>(address));
-        CDBFunctions function(ProgramDatabase(engine));
-        function.OpenQueryDef(query);
-        if (!function.IsEOF())
-            return static_cast<LONG>(static_cast<DWORD>(function.m_AddressValue) +
-                                     static_cast<DWORD>(function.m_Length) - address);
-    }
+    const std::vector<const FunctionTag *> functions = engine.FunctionsAt(static_cast<LONG>(mode), static_cast<LONG>(address));
+    if (!functions.empty())
+        return static_cast<LONG>(functions.front()->AddressValue + functions.front()->Length - address);
     CStoredQuery query(engine, IDS_Q_SECTIONBYADDRESS);
     query.SetAddress(static_cast<LONG>(mode), static_cast<LONG>(address));
     CDBSections section(ProgramDatabase(engine));

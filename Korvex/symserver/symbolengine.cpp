@@ -158,10 +158,18 @@ void CSymbolEngine::FreeVariableCaches()
     m_ReadAddresses.Clear();
     m_ReadPaths.Clear();
     m_ModulsAt.Clear();
-    ForgetFileLines();
+    m_ReadModuls.Clear();
+    m_LoadedSymbols.Forget();
+    ForgetModulRows();
 }
 
-CQelDatabase *CSymbolEngine::GetProgramDatabase() const
+CQelDatabase *CSymbolEngine::GetProgramDatabase()
+{
+    BeginRequestTransaction();
+    return OpenProgramDatabase();
+}
+
+CQelDatabase *CSymbolEngine::OpenProgramDatabase() const
 {
     for (int i = m_Databases.GetSize() - 1; i >= 0; --i) {
         if (m_Databases[i] != nullptr && m_Databases[i]->IsOpen())
@@ -172,7 +180,9 @@ CQelDatabase *CSymbolEngine::GetProgramDatabase() const
 
 void CSymbolEngine::CloseDatabase(CQelDatabase &database)
 {
-    ForgetFileLines();
+    ForgetModulRows();
+    m_LoadedSymbols.Forget();
+    m_ReadModuls.Clear();
     // Closing rolls the open transaction back; no request may commit it afterwards,
     // nor one that the same object opens again.
     for (CQelDatabase *&transaction : m_Transactions) {

@@ -8,10 +8,11 @@
 // requester fetches it (FindRequest, then DeleteRequest) or its window is gone.
 //
 // The worker is the only thread that touches a symbol database, a reader or the caches:
-// the members under "worker state" below belong to the handlers. Each handler runs inside
-// a transaction of the program's database when one is open, committed when the handler
+// the members under "worker state" below belong to the handlers. What a handler does in
+// the program's database runs inside a transaction, begun as the handler first reaches
+// the database (GetProgramDatabase, and a module's read), committed when the handler
 // returns and rolled back when it raises, so what a request writes is in the database
-// whole or not at all.
+// whole or not at all; a request answered from what the engine holds costs none.
 //
 // The engine goes through Destroy. From any thread but its worker that stops and joins
 // the worker. Its own worker cannot wait for itself, yet it may be the thread that lets
@@ -32,6 +33,7 @@
 #include <targetfile.h>
 
 #include "committedcache.h"
+#include "loadedsymbols.h"
 #include "symbolrequest.h"
 
 #include <atomic>
@@ -42,6 +44,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 // Cuts what the section [sectionFirst, sectionLast] covers out of the range [first,
@@ -260,17 +264,37 @@ public:
     // type index word becomes the index that the client asks members of. `bitInfo` comes
     // in as what a bit field's offset counts from (0, or a member's offset) and leaves as
     // the bit layout of a bit field; `pointerClass` comes in as the class of the pointer
-    // whose target is described (0 for none), which sizes a function.
+    // whose target is described (0 for none), which sizes a function. A description is
+    // kept until a module is read, a request rolled back or the program changes.
     void TypeDescription(LONG &typeIndex, LONG &typeCode, CString &typeText, LONG &sizeInBits, LONG &bitInfo,
                          LONG &pointerClass);
+
+    // The loaded program's global and module static variables, read on first need; null
+    // when they cannot be read so, and then the stored queries answer.
+    const CLoadedSymbols *LoadedVariables();
+    // Its functions, read on first need.
+    const CLoadedSymbols &LoadedFunctions();
+    // The functions whose range holds the address, as FunctionByAddress gives them.
+    std::vector<const FunctionTag *> FunctionsAt(LONG mode, LONG value);
+    // How many modules have been read while the engine lives: what was gathered from
+    // the database holds while the count stays.
+    UINT ModulReads() const { return m_nModulReads; }
+    // The indexes of the modules that the section holding the address relates to, as
+    // $ModulByAddress gives them.
+    std::vector<LONG> ModulIndexesAt(const VARIANT &mode, const VARIANT &value);
+    // Whether the module relates to a source file (whose Name and EntryInFile, which
+    // the schema requires, `*` matches); kept until a module is read, a request rolled
+    // back or the program changes.
+    BOOL ModulHasSourceFile(LONG modul);
 
     // Reads module `modul` with the current reader, which must be open. A module that
     // cannot be read costs only itself: it is traced and passed over, its own rows
     // rolled back by the reader.
     void ReadModulOrTrace(LONG modul);
 
-    // For handlers, on the worker thread only. The last open database of m_Databases.
-    CQelDatabase *GetProgramDatabase() const;
+    // For handlers, on the worker thread only. The last open database of m_Databases,
+    // in the running request's transaction, which is begun here when it has none.
+    CQelDatabase *GetProgramDatabase();
     // Starts the running request's transaction on the program database when it has none
     // (a handler that has just opened the database calls it, so that the rest of its
     // work is kept whole).
@@ -429,12 +453,10 @@ private:
     // synchronous request submitted by a handler runs inside its own); null where a
     // request has none.
     std::vector<CQelDatabase *> m_Transactions;
-    // The modules that the running requests found read, in the database m_pReadModulsOf:
-    // a request that describes the types of many members of one module seeks its row
-    // once. Forgotten as each request starts and ends, so that a request rolled back
-    // leaves no module taken as read that its rollback took out again.
-    std::set<LONG> m_ReadModuls;
-    CQelDatabase *m_pReadModulsOf = nullptr;
+    // The modules that the requests found read: a request that describes the types of
+    // many members seeks each module's row once, and the next request none. A module
+    // once read stays read, so they are kept as the addresses below are.
+    CommittedCache<LONG, BOOL> m_ReadModuls;
     // The addresses (mode, value) whose modules EnsureModulAt found read, so that the
     // requests of each stop (lines, locals, variables, location, breakpoint of one
     // address) ask it once; the paths whose modules EnsureModulByPath found read, so
@@ -449,11 +471,45 @@ private:
     struct ModulAtAddress {
         BOOL any;
         CString name;
+        std::vector<LONG> moduls; // every module of the section, in the query's order
     };
+    // The module of the address as ModulNameAt tells it, found now.
+    ModulAtAddress FindModulAt(const VARIANT &mode, const VARIANT &value);
+    // The entry of m_ModulsAt for the address, found now unless known.
+    ModulAtAddress KnownModulAt(const VARIANT &mode, const VARIANT &value);
     CommittedCache<std::pair<LONG, LONG>, ModulAtAddress> m_ModulsAt;
     std::map<std::pair<LONG, LONG>, LineRows> m_LineRows; // RowsOfLine's, by file and line
     std::set<std::pair<LONG, DWORD>> m_FilesAnalysedAt;
     void KeepFoundModuls(BOOL committed);
+    // The last open database of m_Databases, whatever the transactions.
+    CQelDatabase *OpenProgramDatabase() const;
+    // OnMembersOfType's answer, asked of the database.
+    void DescribeMembers(CSymbolRequest &request, CArray<MemberTag, MemberTag &> &members);
+    // TypeDescription's walk of the Types rows.
+    void WalkTypeChain(LONG &typeIndex, LONG &typeCode, CString &typeText, LONG &sizeInBits, LONG &bitInfo,
+                       LONG &pointerClass);
+    // What the caches took from rows that a module read or a rollback changes.
+    void ForgetModulRows();
+    CLoadedSymbols m_LoadedSymbols;
+    UINT m_nModulReads = 0;
+    // TypeDescription's answers, by the packed index, bit offset and pointer class that
+    // it was given.
+    struct TypeWords {
+        LONG typeIndex;
+        LONG typeCode;
+        CString typeText;
+        LONG sizeInBits;
+        LONG bitInfo;
+        LONG pointerClass;
+    };
+    std::map<std::tuple<LONG, LONG, LONG>, TypeWords> m_TypeDescriptions;
+    // OnType's answers by the name asked: a watch expression asks of each of its names
+    // and keywords whether it names a type, and the same few names come again and again.
+    std::map<std::string, std::vector<MemberTag>> m_TypesByName;
+    // OnMembersOfType's answers by the type index asked, kept as those of OnType are:
+    // a watch window expands the same structures at every stop.
+    std::map<LONG, std::vector<MemberTag>> m_MembersOfTypes;
+    std::map<LONG, BOOL> m_ModulsWithSourceFiles;
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
     CQelDatabase *m_pStoredQueriesOf;

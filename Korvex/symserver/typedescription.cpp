@@ -98,6 +98,32 @@ void CSymbolEngine::TypeDescription(LONG &typeIndex, LONG &typeCode, CString &ty
     if (CurrentReader != nullptr && NextModulToRead > 0 && modul >= NextModulToRead)
         EnsureModulByIndex(modul);
 
+    // The types of a module change only as it is read (which forgets what is kept here)
+    // or as a request is rolled back: a structure's members, which share their types,
+    // and the next stop's variables ask each chain once.
+    const std::tuple<LONG, LONG, LONG> asked(typeIndex, bitInfo, pointerClass);
+    auto known = m_TypeDescriptions.find(asked);
+    if (known != m_TypeDescriptions.end()) {
+        const TypeWords &words = known->second;
+        typeIndex = words.typeIndex;
+        typeCode = words.typeCode;
+        typeText = words.typeText;
+        sizeInBits = words.sizeInBits;
+        bitInfo = words.bitInfo;
+        pointerClass = words.pointerClass;
+        return;
+    }
+    WalkTypeChain(typeIndex, typeCode, typeText, sizeInBits, bitInfo, pointerClass);
+    // A long session is let to start over.
+    const size_t kMostDescriptions = 65536;
+    if (m_TypeDescriptions.size() >= kMostDescriptions)
+        m_TypeDescriptions.clear();
+    m_TypeDescriptions.emplace(asked, TypeWords{typeIndex, typeCode, typeText, sizeInBits, bitInfo, pointerClass});
+}
+
+void CSymbolEngine::WalkTypeChain(LONG &typeIndex, LONG &typeCode, CString &typeText, LONG &sizeInBits,
+                                  LONG &bitInfo, LONG &pointerClass)
+{
     CStoredQuery query(*this, IDS_Q_TYPEBYINDEX);
     CDBTypeInfo row(ProgramDatabase(*this));
     BOOL named = FALSE;    // a name has been taken for the text

@@ -39,12 +39,45 @@ void CollectMembers(CSymbolEngine &engine, CStoredQuery &query, MemberArray &mem
     });
 }
 
+// A kept answer into the request's array.
+void Hand(const std::vector<MemberTag> &kept, MemberArray &members)
+{
+    members.SetSize(static_cast<int>(kept.size()));
+    for (size_t i = 0; i < kept.size(); ++i)
+        members[static_cast<int>(i)] = kept[i];
+}
+
+// Keeps `members` as the answer of `key`; a long session is let to start over.
+template <class Key>
+void Keep(std::map<Key, std::vector<MemberTag>> &answers, const Key &key, const MemberArray &members)
+{
+    const size_t kMostAnswers = 4096;
+    if (answers.size() >= kMostAnswers)
+        answers.clear();
+    std::vector<MemberTag> &kept = answers[key];
+    kept.assign(members.GetData(), members.GetData() + members.GetSize());
+}
+
 } // namespace
 
 void CSymbolEngine::OnType(CSymbolRequest &request)
 {
     MemberArray &types = NewResult<MemberTag>(request);
     const CString name = TextParameter(request.Param1);
+    // Kept while the types stay (ForgetModulRows), and only an answer that read no module
+    // or tried to: one that a module's read would change is asked again, as is one whose
+    // module could not be read, which is tried again.
+    CString key;
+    const BOOL keep = WholeTextParameter(request.Param1, key);
+    const std::string held(key, key.GetLength());
+    if (keep) {
+        auto known = m_TypesByName.find(held);
+        if (known != m_TypesByName.end()) {
+            Hand(known->second, types);
+            return;
+        }
+    }
+    const UINT reads = ModulReads();
     CStoredQuery query(*this, IDS_Q_TYPEBYNAME);
     query.Set("_Name", request.Param1);
     CDBTypeInfo rs(ProgramDatabase(*this));
@@ -54,11 +87,30 @@ void CSymbolEngine::OnType(CSymbolRequest &request)
         entry.TypeIndex = row.m_TypeIndex;
         DescribeType(*this, entry);
     });
+    if (keep && reads == ModulReads())
+        Keep(m_TypesByName, held, types);
 }
 
 void CSymbolEngine::OnMembersOfType(CSymbolRequest &request)
 {
     MemberArray &members = NewResult<MemberTag>(request);
+    // Kept as OnType's answers are, for the numbers that the method passes.
+    const BOOL keep = request.Param1.vt == VT_I4;
+    if (keep) {
+        auto known = m_MembersOfTypes.find(request.Param1.lVal);
+        if (known != m_MembersOfTypes.end()) {
+            Hand(known->second, members);
+            return;
+        }
+    }
+    const UINT reads = ModulReads();
+    DescribeMembers(request, members);
+    if (keep && reads == ModulReads())
+        Keep(m_MembersOfTypes, request.Param1.lVal, members);
+}
+
+void CSymbolEngine::DescribeMembers(CSymbolRequest &request, CArray<MemberTag, MemberTag &> &members)
+{
     CStoredQuery query(*this, IDS_Q_TYPEBYINDEX);
     query.Set("_TypeIndex", request.Param1);
     CDBTypeInfo type(ProgramDatabase(*this));

@@ -16,12 +16,12 @@ void DescribeVariable(CSymbolEngine &engine, VariableTag &variable)
                            variable.PointerClass);
 }
 
-void AppendVariables(CSymbolEngine &engine, CSymbolRequest &request, CStoredQuery &query)
+void AppendVariables(CSymbolEngine &engine, CSymbolRequest &request, CStoredQuery &query, BOOL readFirstModul)
 {
     VariableArray &result = VariableResult(request);
     CDBSymbolInfo rows(ProgramDatabase(engine));
     rows.OpenQueryDef(query);
-    if (!rows.IsEOF() && !engine.EnsureModulByIndex(rows.m_ModulIndex))
+    if (readFirstModul && !rows.IsEOF() && !engine.EnsureModulByIndex(rows.m_ModulIndex))
         rows.Requery();
     CScopeTexts scopes(engine);
     BOOL first = TRUE;

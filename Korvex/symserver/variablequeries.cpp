@@ -26,6 +26,8 @@ void AppendByName(CSymbolEngine &engine, CSymbolRequest &request, CObject *cache
         VariableResult(request).Append(*cached);
         return;
     }
+    if (queryId == IDS_Q_GLOBAL_C_DATABYNAME && AppendGlobalsNamed(engine, request, name, path))
+        return;
     CStoredQuery query(engine, queryId);
     query.Set("_Name", name);
     query.Set("_Path", path);

@@ -9,6 +9,9 @@
 #   arm7-sections.elf    -ffunction-sections -fdata-sections (units carry no address range)
 #   arm7-newlib.elf      linked with the C library (its objects bring DWARF 5 units)
 #   arm7-cpp-comdat.elf  a C++ unit at -O0 with COMDAT code, then a C unit without debug information
+#   shadow.elf           globals and the names that hide them: a common symbol of two units, parameters,
+#                        locals, a block static and a module static named as globals, and a code overlay
+#                        whose functions of both units share their addresses (src/shadow.ld)
 #   arm7-mixed.bin       objcopy -O binary of arm7-mixed.elf
 #   arm7-novars.elf      functions only, no global or static variable
 #   arm7-novars.nm.txt   arm-none-eabi-nm's output for it
@@ -57,6 +60,16 @@ rm -rf "$tmp"
 # Functions only: the variable groups of the symbol selection dialog stay empty.
 $CC "${common[@]}" -marm -nostdlib -nostartfiles -Wl,-e,main -T src/sample.ld src/novars.c -o arm7-novars.elf
 arm-none-eabi-nm arm7-novars.elf > arm7-novars.nm.txt
+
+tmp=$(mktemp -d)
+shadow=(-mcpu=arm7tdmi -marm -O0 -g -gdwarf-2 -gstrict-dwarf -fcommon -ffunction-sections -fdata-sections
+    -fdebug-prefix-map="$PWD=/tmp/qel-elf")
+$CC "${shadow[@]}" -c src/startup.s -o "$tmp/startup.o"
+$CC "${shadow[@]}" -c src/shadow.c -o "$tmp/shadow.o"
+$CC "${shadow[@]}" -c src/shadow2.c -o "$tmp/shadow2.o"
+$CC "${shadow[@]}" -nostdlib -nostartfiles -T src/shadow.ld "$tmp/startup.o" "$tmp/shadow.o" "$tmp/shadow2.o" \
+    -o shadow.elf
+rm -rf "$tmp"
 
 # The memory image of arm7-mixed.elf as the download gives it, from load address 0.
 arm-none-eabi-objcopy -O binary arm7-mixed.elf arm7-mixed.bin
