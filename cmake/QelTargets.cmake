@@ -60,12 +60,14 @@ endfunction()
 # qel_add_area_library(NAME [SHARED|STATIC] LIBS lib... [TESTLIBS lib...] [FUZZLIBS lib...]
 #                      [TESTPATHS name path...])
 # A library made of every source of the current folder; name_test.cpp files form the test
-# program NAME_tests (with the TESTPATHS, as qel_add_tests takes them) and name_fuzz.cpp
-# files are fuzz targets, built apart.
+# program NAME_tests (with the TESTPATHS, as qel_add_tests takes them), together with the
+# test support of the folder's testing/ that is compiled (its name_test.cpp files), and
+# name_fuzz.cpp files are fuzz targets, built apart.
 function(qel_add_area_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;TESTLIBS;FUZZLIBS;TESTPATHS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/testing/*_test.cpp)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
   if(tests)
     list(REMOVE_ITEM sources ${tests})

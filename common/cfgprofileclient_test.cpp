@@ -1,7 +1,7 @@
 // A profile client bound to the host stand-in's profile.
 #include "cfgprofileclient.h"
 
-#include "teststrings.h"
+#include "testing/teststrings.h"
 
 #include <debugserver.h>
 #include <hostcfgprofile.h>

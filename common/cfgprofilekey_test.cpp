@@ -1,6 +1,6 @@
 #include "cfgprofileclient.h"
 
-#include "teststrings.h"
+#include "testing/teststrings.h"
 
 #include "testing/comallocbalance.h"
 

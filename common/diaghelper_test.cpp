@@ -1,7 +1,7 @@
 #include "diaghelper.h"
 
 #include "comerrorinfo.h"
-#include "teststrings.h"
+#include "testing/teststrings.h"
 
 #include <debugserver.h>
 #include <hosterrorreceiver.h>

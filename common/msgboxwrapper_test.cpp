@@ -1,6 +1,6 @@
 #include "msgboxwrapper.h"
 
-#include "teststrings.h"
+#include "testing/teststrings.h"
 
 #include <hostmsgbox.h>
 

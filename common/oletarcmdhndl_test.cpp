@@ -1,7 +1,7 @@
 // Commands routed through a command class to the handlers of their group: their
 // status, their arguments and results, and values handed over with them.
 #include "oletarcmdcaller.h"
-#include "oletarcmdtesting.h"
+#include "testing/oletarcmdtesting.h"
 
 #include <hostowner.h>
 

@@ -1,6 +1,6 @@
 // Handlers connected to the host stand-in's frame: what they register, at which level,
 // and the view servers whose views they open.
-#include "oletarcmdtesting.h"
+#include "testing/oletarcmdtesting.h"
 #include "viewsrvscriptregentry.h"
 
 #include <hostframe.h>

@@ -3,7 +3,7 @@
 #include "profile.h"
 
 #include "stgprofile.h"
-#include "stgwrappertesting.h"
+#include "testing/stgwrappertesting.h"
 
 #include <string>
 

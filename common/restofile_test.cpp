@@ -1,6 +1,6 @@
 #include "restofile.h"
 
-#include "teststrings.h"
+#include "testing/teststrings.h"
 
 #include "testing/comobjectbalance.h"
 

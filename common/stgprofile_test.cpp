@@ -1,6 +1,6 @@
 #include "stgprofile.h"
 
-#include "stgwrappertesting.h"
+#include "testing/stgwrappertesting.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 #include "storagewrapper.h"
 
 #include "stgenumerator.h"
-#include "stgwrappertesting.h"
+#include "testing/stgwrappertesting.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 #include "symbolprocessing.h"
-#include "symbolservertesting.h"
+#include "testing/symbolservertesting.h"
 
 #include <testing/countedobject.h>
 #include <testing/messagepump.h>

@@ -1,4 +1,4 @@
-#include "symbolservertesting.h"
+#include "testing/symbolservertesting.h"
 #include "symprocrdysink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // frame.
 #include "htmlviewsrvitemobj.h"
 #include "viewsrvscriptregentry.h"
-#include "viewsrvtesting.h"
+#include "testing/viewsrvtesting.h"
 
 #include <hostframe.h>
 #include <hostowner.h>

@@ -1,7 +1,7 @@
 // The view servers that the registry names for a server, and their script items.
 #include "viewsrvregistry.h"
 #include "viewsrvscriptregentry.h"
-#include "viewsrvtesting.h"
+#include "testing/viewsrvtesting.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "win32extstorage.h"
 
-#include "stgwrappertesting.h"
+#include "testing/stgwrappertesting.h"
 #include "win32extstgenum.h"
 #include "win32extstream.h"
 

@@ -1,6 +1,6 @@
 #include "dwarf1dump.h"
 
-#include "dwarftesting.h"
+#include "testing/dwarftesting.h"
 #include "elfdump.h"
 
 #include <gtest/gtest.h>

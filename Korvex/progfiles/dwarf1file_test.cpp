@@ -4,10 +4,10 @@
 
 #include <debugserver.h>
 #include <hostsymbolpartners.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
-#include "dwarftesting.h"
-#include "elftesting.h"
+#include "testing/dwarftesting.h"
+#include "testing/elftesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "dwarf2entries.h"
 
 #include "dumpnames.h"
-#include "dwarftesting.h"
+#include "testing/dwarftesting.h"
 
 #include <gtest/gtest.h>
 

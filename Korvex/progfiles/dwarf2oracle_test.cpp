@@ -36,9 +36,9 @@
 
 #include <debugserver.h>
 #include <hostsymbolpartners.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
-#include "firmwareoracle.h"
+#include "testing/firmwareoracle.h"
 
 #include <gtest/gtest.h>
 

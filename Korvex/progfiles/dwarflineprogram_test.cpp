@@ -1,6 +1,6 @@
 #include "dwarflineprogram.h"
 
-#include "dwarftesting.h"
+#include "testing/dwarftesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "elfdump.h"
 
-#include "dwarftesting.h"
+#include "testing/dwarftesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "elffile.h"
 
 #include <debugserver.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
-#include "dwarftesting.h"
-#include "elftesting.h"
+#include "testing/dwarftesting.h"
+#include "testing/elftesting.h"
 
 #include <gtest/gtest.h>
 

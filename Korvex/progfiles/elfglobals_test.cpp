@@ -2,9 +2,9 @@
 
 #include <debugserver.h>
 #include <hostsymbolpartners.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
-#include "elftesting.h"
+#include "testing/elftesting.h"
 #include "symbolcodes.h"
 
 #include <gtest/gtest.h>

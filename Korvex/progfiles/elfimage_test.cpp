@@ -1,6 +1,6 @@
 #include "elfimage.h"
 
-#include "elftesting.h"
+#include "testing/elftesting.h"
 
 #include <gtest/gtest.h>
 

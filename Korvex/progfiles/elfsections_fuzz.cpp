@@ -9,7 +9,7 @@
 // fuzz-seeds: testdata/*/*.elf
 #include "elfcheck.h"
 #include "elffile.h"
-#include "readerfuzzing.h"
+#include "testing/readerfuzzing.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <hostsymbolpartners.h>
 
 #include "elfcheck.h"
-#include "elftesting.h"
+#include "testing/elftesting.h"
 #include "symbolcodes.h"
 
 #include <gtest/gtest.h>

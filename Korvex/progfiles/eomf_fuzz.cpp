@@ -9,7 +9,7 @@
 // fuzz-seeds: testdata/eomf/*.obj
 #include "eomfcheck.h"
 #include "eomffile.h"
-#include "readerfuzzing.h"
+#include "testing/readerfuzzing.h"
 
 #include <cstdio>
 

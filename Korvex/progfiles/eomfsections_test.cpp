@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "eomftesting.h"
+#include "testing/eomftesting.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -8,7 +8,7 @@
 // fuzz-seeds: testdata/gnu166/*.a166
 #include "gnu166check.h"
 #include "gnu166file.h"
-#include "readerfuzzing.h"
+#include "testing/readerfuzzing.h"
 
 #include <cstdio>
 

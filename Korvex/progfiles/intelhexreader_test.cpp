@@ -1,6 +1,6 @@
 #include "intelhexreader.h"
 
-#include "intelhextesting.h"
+#include "testing/intelhextesting.h"
 
 #include <cstdio>
 #include <fstream>

@@ -5,7 +5,7 @@
 // carry the check when the tools are missing; with the tools present the written files
 // are handed to them as well.
 #include "intelhexreader.h"
-#include "intelhextesting.h"
+#include "testing/intelhextesting.h"
 #include "intelhexwriter.h"
 
 #include <testing/buildpaths.h>

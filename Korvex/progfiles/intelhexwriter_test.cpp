@@ -1,7 +1,7 @@
 #include "intelhexwriter.h"
 
 #include "intelhexreader.h"
-#include "intelhextesting.h"
+#include "testing/intelhextesting.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,7 +1,7 @@
 // The test program is a module with resources of its own: memory images compiled in as
 // "SECTIONLIST" resources, as a server carries its boot images.
 #include "intelhexreader.h"
-#include "intelhextesting.h"
+#include "testing/intelhextesting.h"
 #include "progfilestrings.h"
 
 #include <symdbstrings.h>

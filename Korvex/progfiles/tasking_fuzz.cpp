@@ -8,7 +8,7 @@
 //
 // fuzz-seeds: testdata/tasking/*.out
 #include "taskingfile.h"
-#include "readerfuzzing.h"
+#include "testing/readerfuzzing.h"
 
 #include <cstdio>
 

@@ -2,11 +2,11 @@
 // fixture (taskingtesting.h) and copies of it damaged in one place.
 #include "taskingimage.h"
 #include "taskingsections.h"
-#include "taskingtesting.h"
+#include "testing/taskingtesting.h"
 
 #include <gtest/gtest.h>
 
-#include <elftesting.h>
+#include <testing/elftesting.h>
 
 namespace {
 

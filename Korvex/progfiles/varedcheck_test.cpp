@@ -3,7 +3,7 @@
 #include <debugserver.h>
 #include <hostsymbolpartners.h>
 
-#include "varedtesting.h"
+#include "testing/varedtesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "varedstatements.h"
 
 #include <debugserver.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
-#include "varedtesting.h"
+#include "testing/varedtesting.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "qeldbexception.h"
 #include "qelquerydef.h"
 #include "symbolwriters.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,7 +1,5 @@
 #include "tickcount.h"
 
-#include "testing/tickcountoffset.h"
-
 #include <atomic>
 
 #include <cerrno>

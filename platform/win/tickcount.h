@@ -11,3 +11,8 @@ DWORD GetTickCount();
 // Suspends the calling thread for at least `milliseconds`; INFINITE never returns, and 0
 // gives up the rest of the time slice.
 void Sleep(DWORD milliseconds);
+
+// For tests: every later GetTickCount answers `milliseconds` more (process-wide; it adds
+// up), so that they see time pass without waiting for it. Sleep and timers are not
+// affected.
+void QelAdvanceTickCount(DWORD milliseconds);

@@ -1,7 +1,5 @@
 #include "tickcount.h"
 
-#include "testing/tickcountoffset.h"
-
 #include <gtest/gtest.h>
 
 TEST(TickCount, SleepLastsAtLeastTheInterval)

@@ -13,7 +13,7 @@
 #include <qelsymbol.h>
 #include <qelsymbsrv.h>
 
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
 #include <testing/comallocbalance.h>
 #include <testing/stgtesting.h>

@@ -7,7 +7,7 @@
 #include "memtargetintf.h"
 
 #include <debugserver.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 
 #include <map>
 #include <string>

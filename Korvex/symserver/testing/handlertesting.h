@@ -6,7 +6,7 @@
 #include "controllerengine.h"
 
 #include <symboltables.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "enginetesting.h"
 #include "qelsymbolserver.h"
-#include "server/korvextestmodule.h"
+#include "korvextestmodule.h"
 
 #include <debugserver.h>
-#include <firmwareoracle.h>
+#include <testing/firmwareoracle.h>
 #include <qeldatabase.h>
 #include <symbolprocessing.h>
 #include <symboltables.h>

@@ -11,7 +11,7 @@
 #include <qelcommonwatch.h>
 #include <qelcommvariable.h>
 #include <qelhostframe.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 #include <variantarray.h>
 
 #include <atlbase.h>

@@ -4,7 +4,7 @@
 // database beside the program.
 #pragma once
 
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
 #include <debugserver.h>
 #include <hosttarget.h>

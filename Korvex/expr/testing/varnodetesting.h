@@ -11,7 +11,7 @@
 #include <hostwatchtree.h>
 #include <programinfointerfaces.h>
 #include <qelsymbol.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 
 #include <string>
 #include <vector>
