@@ -58,13 +58,15 @@ function(qel_add_fuzzer name)
 endfunction()
 
 # qel_add_area_library(NAME [SHARED|STATIC] LIBS lib... [TESTLIBS lib...] [FUZZLIBS lib...]
-#                      [TESTPATHS name path...])
+#                      [TESTPATHS name path...] [TESTPROGRAM program])
 # A library made of every source of the current folder; name_test.cpp files form the test
 # program NAME_tests (with the TESTPATHS, as qel_add_tests takes them), together with the
 # test support of the folder's testing/ that is compiled (its name_test.cpp files), and
-# name_fuzz.cpp files are fuzz targets, built apart.
+# name_fuzz.cpp files are fuzz targets, built apart. With TESTPROGRAM the tests join that
+# test program instead, which a folder above makes of the tests of its subfolders with
+# qel_add_gathered_tests.
 function(qel_add_area_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;TESTLIBS;FUZZLIBS;TESTPATHS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TESTPROGRAM" "LIBS;TESTLIBS;FUZZLIBS;TESTPATHS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                     ${CMAKE_CURRENT_SOURCE_DIR}/testing/*_test.cpp)
@@ -78,11 +80,25 @@ function(qel_add_area_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(tests)
+  if(tests AND ARG_TESTPROGRAM)
+    set_property(GLOBAL APPEND PROPERTY QEL_GATHERED_TESTS_${ARG_TESTPROGRAM} ${tests})
+    set_property(GLOBAL APPEND PROPERTY QEL_GATHERED_TESTLIBS_${ARG_TESTPROGRAM} ${name} ${ARG_TESTLIBS})
+  elseif(tests)
     qel_add_tests(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TESTLIBS} PATHS ${ARG_TESTPATHS})
   endif()
   foreach(fuzzer ${fuzzers})
     get_filename_component(fuzzname ${fuzzer} NAME_WE)
     qel_add_fuzzer(${fuzzname} SOURCES ${fuzzer} LIBS ${name} ${ARG_FUZZLIBS})
   endforeach()
+endfunction()
+
+# qel_add_gathered_tests(PROGRAM)
+# The test program that the libraries of the subfolders named as their TESTPROGRAM: their
+# tests in one program, linked with each library and what its tests use, so that tests
+# that share one module's resources stay one module.
+function(qel_add_gathered_tests program)
+  get_property(tests GLOBAL PROPERTY QEL_GATHERED_TESTS_${program})
+  get_property(libs GLOBAL PROPERTY QEL_GATHERED_TESTLIBS_${program})
+  list(REMOVE_DUPLICATES libs)
+  qel_add_tests(${program} SOURCES ${tests} LIBS ${libs})
 endfunction()
