@@ -1,6 +1,7 @@
 #include "listview.h"
 
 #include "controlstate.h"
+#include "commoncontrolclasses.h"
 #include "systemclasses.h"
 #include "windowmessages.h"
 #include "windowstate.h"

@@ -118,10 +118,6 @@ std::vector<WindowClassEntry> SystemClasses()
         {"ScrollBar", ScrollBarProcedure, word},
         {"Static", StaticProcedure, 0},
         {"ComboBox", ComboBoxProcedure, word},
-        {"msctls_progress32", ProgressBarProcedure, kProgressBarExtraBytes},
-        {"SysListView32", ListViewProcedure, word},
-        {"SysTreeView32", TreeViewProcedure, word},
-        {"tooltips_class32", ToolTipProcedure, word},
         {kDialogClassName, DefDlgProcA, DLGWINDOWEXTRA, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     };
 }

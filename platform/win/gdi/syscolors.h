@@ -53,11 +53,15 @@ DWORD GetSysColor(int index);
 // A brush that paints the index's colour as it stands, also after SetSysColors; it is
 // a stock object. NULL for an index out of range.
 HBRUSH GetSysColorBrush(int index);
-// Sets `count` colours and sends WM_SYSCOLORCHANGE to every window of the calling
-// thread, parents before their children. FALSE, with nothing changed, when an index is
-// out of range or an array is missing.
-BOOL SetSysColors(int count, const INT *indexes, const COLORREF *colors);
 
 // Scroll bars and their thumbs 16 pixels, the screen 1024 by 768, the cursor 32 by 32,
 // borders 1; 0 for what is not kept.
 int GetSystemMetrics(int index);
+
+namespace qelwin {
+
+// Sets `count` colours, telling no window (SetSysColors, syscolorchange.h, tells them).
+// false, with nothing changed, when an index is out of range or an array is missing.
+bool StoreSysColors(int count, const INT *indexes, const COLORREF *colors);
+
+} // namespace qelwin

@@ -1,6 +1,7 @@
 // The window classes that the system provides (inside this layer only; not part of
-// windows.h): the dialog class, the controls "Button", "Edit", "Static", "ComboBox" and "ScrollBar",
-// and the common controls "msctls_progress32" and "SysListView32".
+// windows.h): the dialog class, the controls "Button", "Edit", "Static", "ComboBox" and
+// "ScrollBar", and those that the areas above add, as the common controls do
+// (commoncontrolclasses.h).
 #pragma once
 
 #include "basetypes.h"
@@ -25,14 +26,10 @@ const int kMaxWindowExtraBytes = 40 * static_cast<int>(sizeof(LONG_PTR));
 // The class of the windows that CreateDialogParamA makes.
 extern const char kDialogClassName[];
 
-// The procedures of the common controls, each in a file of its own.
+// The procedures of the controls, each in a file of its own.
 LRESULT CALLBACK ComboBoxProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ProgressBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ListViewProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK TreeViewProcedure(HWND tree, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ScrollBarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ToolTipProcedure(HWND tip, UINT message, WPARAM wParam, LPARAM lParam);
 
 // WM_PAINT of buttons and statics (controlpaint.cpp).
 void PaintButton(HWND button);
@@ -40,9 +37,11 @@ void PaintStatic(HWND label);
 
 // Tells the control's parent, if it has one, WM_COMMAND with the code.
 void NotifyParent(HWND control, WORD code);
-extern const int kProgressBarExtraBytes;
 
 // The system's classes, which the class table starts with.
 std::vector<WindowClassEntry> SystemClasses();
+// Adds `classes` to the system's classes: an area above this one adds its own when the
+// layer is loaded, before any program makes a window.
+void AddSystemClasses(const std::vector<WindowClassEntry> &classes);
 
 } // namespace qelwin

@@ -2,6 +2,7 @@
 
 #include "collation.h"
 #include "controlstate.h"
+#include "commoncontrolclasses.h"
 #include "systemclasses.h"
 #include "windowinfo.h"
 #include "windowstate.h"

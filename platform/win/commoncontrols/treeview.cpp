@@ -8,6 +8,7 @@
 #include "inputmessages.h"
 #include "scrollbar.h"
 #include "syscolors.h"
+#include "commoncontrolclasses.h"
 #include "systemclasses.h"
 #include "textdraw.h"
 #include "userinput.h"

@@ -1,11 +1,6 @@
 #include "syscolors.h"
 
 #include "gdistate.h"
-#include "processthreads.h"
-#include "windowcreate.h"
-#include "windowmessages.h"
-#include "windowstate.h"
-#include "windowtable.h"
 
 #include <atomic>
 #include <mutex>
@@ -43,13 +38,6 @@ std::atomic<DWORD> colors[kColorCount] = {
     0xE1FFFF, // tip background
 };
 
-void TellColorsChanged(HWND window)
-{
-    SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
-    for (HWND child : qelwin::ChildWindows(window))
-        TellColorsChanged(child);
-}
-
 } // namespace
 
 DWORD GetSysColor(int index)
@@ -76,24 +64,17 @@ HBRUSH GetSysColorBrush(int index)
     return reinterpret_cast<HBRUSH>(brushes[index]);
 }
 
-BOOL SetSysColors(int count, const INT *indexes, const COLORREF *values)
+bool qelwin::StoreSysColors(int count, const INT *indexes, const COLORREF *values)
 {
     if (count < 0 || (count > 0 && (indexes == nullptr || values == nullptr)))
-        return FALSE;
+        return false;
     for (int i = 0; i < count; ++i) {
         if (indexes[i] < 0 || indexes[i] >= kColorCount)
-            return FALSE;
+            return false;
     }
     for (int i = 0; i < count; ++i)
         colors[indexes[i]] = values[i] & 0xFFFFFF;
-    // Oldest first, so that an owner hears before the windows it owns; a child is reached
-    // through its parent.
-    std::vector<HWND> windows = qelwin::WindowsOfThread(GetCurrentThreadId());
-    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
-        if ((GetWindowLongA(*window, GWL_STYLE) & WS_CHILD) == 0)
-            TellColorsChanged(*window);
-    }
-    return TRUE;
+    return true;
 }
 
 int GetSystemMetrics(int index)

@@ -1,5 +1,6 @@
 #include "progressbar.h"
 
+#include "commoncontrolclasses.h"
 #include "systemclasses.h"
 #include "windowmessages.h"
 #include "windowstate.h"

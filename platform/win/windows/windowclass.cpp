@@ -66,6 +66,15 @@ ATOM RegisterClassA(const WNDCLASSA *windowClass)
     return static_cast<ATOM>(kFirstClassAtom + table.classes.size() - table.systemCount - 1);
 }
 
+void qelwin::AddSystemClasses(const std::vector<WindowClassEntry> &added)
+{
+    ClassTable &table = Classes();
+    std::lock_guard<std::mutex> hold(table.lock);
+    table.classes.insert(table.classes.begin() + static_cast<std::ptrdiff_t>(table.systemCount), added.begin(),
+                         added.end());
+    table.systemCount += added.size();
+}
+
 bool qelwin::FindWindowClass(LPCSTR className, WindowClassEntry *found)
 {
     if (className == nullptr)
