@@ -1,4 +1,4 @@
-// The host frame, as far as the command handlers reach it (common/qelhostframe.h), and the
+// The host frame, as far as the command handlers reach it (common/interfaces/qelhostframe.h), and the
 // views it shows. It draws no window: it records every registration, every menu and
 // tool-bar item and every view request, for tests to look at, and keeps the views that
 // are open, each with a storage of its own in memory. A view server whose registry key
