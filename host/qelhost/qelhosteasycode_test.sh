@@ -6,7 +6,7 @@
 set -u
 qelhost=$1 dir=$2
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 export QEL_REGISTRY="$dir/registry"
 addon={6FEE6D70-9B3F-46D9-A79F-8466A2CCF473}
 program=$source/testdata/elf/arm7-mixed.elf

@@ -7,7 +7,7 @@
 set -u
 qelhost=$1 peer=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir/dde" && chmod 700 "$dir/dde" || exit 1
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 export QEL_REGISTRY="$dir/registry" QEL_DDE_DIR="$dir/dde"
 export QEL_X32PEER_LOG="$dir/peer.log" QEL_X32PEER_SCRIPT="$dir/peer.script"
 tab=$(printf '\t')

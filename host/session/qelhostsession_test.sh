@@ -32,7 +32,7 @@ expect() {
 # START SIZE`, the line of a host block that holds arm-flash.bin's bytes at START, the
 # image's lowest address being images.txt's.
 hex_alone() {
-  data=$(cd "$(dirname "$0")/../testdata/ihex" && pwd)
+  data=$(cd "$(dirname "$0")/../../testdata/ihex" && pwd)
   cp "$data/arm-flash.hex" "$dir/arm-flash.hex" || exit 1
   base=$(awk '$1 == "arm-flash" { print $2 }' "$data/images.txt")
 }
@@ -317,7 +317,7 @@ ShowsTheProgressOfALoad)
   # itself, being the active window, once the load is done. After a load that failed it
   # stays open, and the command ends at once: the session would not end within its
   # limit if it waited for the window.
-  cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/arm7-mixed.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/arm7-mixed.elf" || exit 1
   timed="timeout 30"
   expect 0 "> start
 > dialog download $dir/arm7-mixed.elf
@@ -367,7 +367,7 @@ LoadsThroughTheMenuAndOffersTheProgramNextTime)
   # program, unless the user set the program from the workspace to be ignored. Command 5
   # hides the progress window the user does not work in; without input it also cancels the
   # question whether to load the workspace's program.
-  cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   expect 0 "> workspace $dir/w.stg
 > start
 > answer file $dir/a.elf index:2
@@ -516,7 +516,7 @@ NumbersTheProgramsLoadedTogether)
   # With several programs loaded at once, the same file again is the program that is there
   # (id 0); the programs that the user drops in the images dialog are unloaded, and no new
   # program gets an id that a kept one holds; leaving the dialog gives the load up.
-  for name in a b c d e; do cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/$name.elf" || exit 1; done
+  for name in a b c d e; do cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/$name.elf" || exit 1; done
   expect 0 "> profile System MULTIPROGRAM/BOOL bool:true
 > start
 > answer file $dir/a.elf
@@ -600,7 +600,7 @@ HandlesTheNoticesOfAProgramAndTellsTheExplorer)
   # happens while the host shows no boxes. The explorer hears of breakpoints and unloads, a
   # file that no reader takes shows the formats there are, and the breakpoints that command 3
   # stored reach the host after each load.
-  cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   echo "not a program" > "$dir/notes.txt"
   expect 0 "> profile System AUTORELOAD/BOOL bool:true
 > double StdQelSymbolExplWin
@@ -706,7 +706,7 @@ ShowsTheProgramInTheSymbolExplorer)
   # 0; a double click on main shows gdb's line of main in the program window. A
   # breakpoint that the host sets shows enabled; its menu disables it through the host
   # with the labels of request 703, and removes it.
-  elf="$(dirname "$0")/../testdata/elf"
+  elf="$(dirname "$0")/../../testdata/elf"
   cp "$elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   line=$(sed -n 's/^Line \([0-9]*\) of "src\/main.c" starts at address 0x68 .*/\1/p' "$elf/arm7-mixed.gdb-functions.txt")
   files="0${tab}Source files${tab}0${tab}3${tab}0
@@ -951,7 +951,7 @@ ReadsTheLoadedProgramThroughThePositionDialog)
   # source is cancelled, so the IP shows as code on every machine. The stop asks for its
   # source once the symbol server has answered, so the session lets that dialog come before
   # it opens its own.
-  cp "$(dirname "$0")/../testdata/elf/keywords.elf" "$dir/a.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/keywords.elf" "$dir/a.elf" || exit 1
   at=$(grep -abo /work/main/testdata/elf "$dir/a.elf" | cut -d: -f1)
   printf /nowhere/qelvane/testsx | dd of="$dir/a.elf" bs=1 seek="$at" conv=notrunc 2> /dev/null
   expect 0 "> start
@@ -1038,7 +1038,7 @@ $line"
 LoadsAProgramAndACoreAndWritesTheTarget)
   # What the target then holds the host's tests compare with readelf and gdb; here the
   # session's words reach it, and what it refuses says why.
-  elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
+  elf=$(cd "$(dirname "$0")/../../testdata/elf" && pwd)
   expect 0 "> start
 > target load $elf/watch-O0.elf
 > target core $elf/watch-O0-frame1.core
@@ -1083,10 +1083,10 @@ ShowsTheProgramInItsWindows)
   # a code range is a window of its own; single-window mode closes the windows open
   # before and shows the code at the positions typed in one window. The next run reopens
   # that window, in single-window mode again, and the position dialog offers both texts.
-  src=$(cd "$(dirname "$0")/../testdata/elf/src" && pwd)
-  gdb="$(dirname "$0")/../testdata/elf/arm7-mixed.gdb-functions.txt"
+  src=$(cd "$(dirname "$0")/../../testdata/elf/src" && pwd)
+  gdb="$(dirname "$0")/../../testdata/elf/arm7-mixed.gdb-functions.txt"
   line=$(sed -n 's/^Line \([0-9]*\) of "src\/main.c" starts at address 0x68 .*/\1/p' "$gdb")
-  cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   at=$(grep -abo /work/main/testdata/elf "$dir/a.elf" | cut -d: -f1)
   printf /nowhere/qelvane/testsx | dd of="$dir/a.elf" bs=1 seek="$at" conv=notrunc 2> /dev/null
   expect 0 "> workspace $dir/w.stg
@@ -1205,7 +1205,7 @@ SelectsTheProgramsFunctionsFromTheToolBar)
   # records a choice of final 0 in the window that listed it, closing the list one of
   # final 1, which shows the function at gdb's line in a window of its file. When the
   # windows go, the list empties.
-  elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
+  elf=$(cd "$(dirname "$0")/../../testdata/elf" && pwd)
   oracle="$elf/arm7-mixed.selectlist.txt"
   cp "$elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   entries=$(while read -r _ function at _ _; do printf 'entry %s 0x%X\n' "$function" "$at"; done < "$oracle")
@@ -1386,7 +1386,7 @@ trace-level 5"
 ShotsAndKeysTheLocalsView)
   # The locals view of a stopped program takes keys and text and is shot as a PNG; a key
   # with a modifier of no keyboard says so.
-  elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
+  elf=$(cd "$(dirname "$0")/../../testdata/elf" && pwd)
   sections="load $elf/watch-O0.elf 0 0
 0${tab}0x1${tab}0x1${tab}0x0${tab}0x0${tab}0x64${tab}src/startup.s@0
 0${tab}0x1${tab}0x1${tab}0x68${tab}0x0${tab}0x28C${tab}src/watch.c@1
@@ -1426,7 +1426,7 @@ BrowsesTheProgramWithTalvixsSymbolBrowser)
   # with main at nm's address and its length; with a message id a choice is posted to the
   # main window by its symbol index, the dialog stays open and Close ends it with no
   # choice; a browse line that names no mode is refused.
-  cp "$(dirname "$0")/../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
+  cp "$(dirname "$0")/../../testdata/elf/arm7-mixed.elf" "$dir/a.elf" || exit 1
   expect 1 "> start
 > exec 1 bstr:$dir/a.elf -o 1
 result 0x00000000
@@ -1459,7 +1459,7 @@ ShowsTheExplorersRowsInItsPicture)
   # buttons, then "Functions" opened by a double click, whose rows are the functions that
   # arm-none-eabi-nm lists of the program (testdata/elf/arm7-novars.nm.txt); its picture is
   # a deflated PNG of a few kilobytes.
-  elf="$(dirname "$0")/../testdata/elf"
+  elf="$(dirname "$0")/../../testdata/elf"
   cp "$elf/arm7-novars.elf" "$dir/a.elf" || exit 1
   functions=$(awk '$2 == "T" || $2 == "t" { print "2" "\t" "." "\t" $3 "\t\t-" }' "$elf/arm7-novars.nm.txt" | sort -t "$tab" -k3)
   expect 0 "> start
@@ -1499,7 +1499,7 @@ BrowsesAProgramWithoutVariablesAndSearchesAsTyped)
   # opens, in place of "Sorting ..." once the replies are in, without a key pressed (the
   # answer waits for "Global Variables" to show). In code mode keys typed into the tree
   # search its functions: "thumb_s" chooses thumb_scale, at nm's address.
-  elf="$(dirname "$0")/../testdata/elf"
+  elf="$(dirname "$0")/../../testdata/elf"
   cp "$elf/arm7-novars.elf" "$dir/n.elf" && cp "$elf/arm7-mixed.elf" "$dir/m.elf" || exit 1
   scale=$(awk '$3 == "thumb_scale" { print $1 }' "$elf/arm7-mixed.nm.txt" | sed 's/^0*//' | tr a-f A-F)
   groups="${tab}tree${tab}1040
@@ -1553,7 +1553,7 @@ BrowsesTheControllersRegisters)
   # checked: three chosen with Ctrl held post wParam 1 each, one alone 3; the registers
   # posted are drawn bold from then on. Without a message id Select ends the dialog with
   # the caret, CTRL (index 5). A database that is not there loads nothing.
-  "$(dirname "$qelhost")/qelsfrdb" "$(dirname "$0")/../testdata/sfr/browser.sfr" "$dir/browser.mdb" > /dev/null || exit 1
+  "$(dirname "$qelhost")/qelsfrdb" "$(dirname "$0")/../../testdata/sfr/browser.sfr" "$dir/browser.mdb" > /dev/null || exit 1
   rows() {
     printf '\ttree\t1040\n'
     printf '\t\trow\t1\t+\tCPU\t\t-\n\t\trow\t1\t+\tPORTS\t\t-\n\t\trow\t1\t-\tAll registers\t\t-\n'
@@ -1619,7 +1619,7 @@ BrowsesTheSymbolsOfAGeneratedProgram)
   # "(at file level)" a sub-group "FILE" for each module that has statics of its own,
   # both in the tree's order; Select gives the last global, its name and scope, at nm's
   # address.
-  data=$(cd "$(dirname "$0")/../testdata/browser" && pwd)
+  data=$(cd "$(dirname "$0")/../../testdata/browser" && pwd)
   readelf=$data/gen20-O0.readelf-s.txt nm=$data/gen20-O0.nm.txt
   cp "$data/gen20-O0.elf" "$dir/g.elf" || exit 1
   # lstrcmpA's order, for texts without a hyphen or an apostrophe: symbols (among
@@ -1699,7 +1699,7 @@ ShowsTheLocalsOfEachStopAsGdbReadsThem)
   # local_bits open too, the rows reach past the view, which is scrolled to read them); one in
   # another function replaces them; a stop without locals leaves one empty row, which
   # shown reads too.
-  elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
+  elf=$(cd "$(dirname "$0")/../../testdata/elf" && pwd)
   # A copy of its own: the symbol database made beside the program is this test's alone.
   cp "$elf/watch-O0.elf" "$dir/watch-O0.elf" || exit 1
   cat > "$dir/script" <<EOS

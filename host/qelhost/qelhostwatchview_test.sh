@@ -11,8 +11,8 @@ case=$1 qelhost=$2 dir=$3
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
 export QEL_REGISTRY="$dir/registry"
 tab=$(printf '\t')
-elf=$(cd "$(dirname "$0")/../testdata/elf" && pwd)
-vared=$(cd "$(dirname "$0")/../testdata/vared" && pwd)
+elf=$(cd "$(dirname "$0")/../../testdata/elf" && pwd)
+vared=$(cd "$(dirname "$0")/../../testdata/vared" && pwd)
 
 fail() { echo "FAIL: $*"; exit 1; }
 
