@@ -12,7 +12,11 @@
 // - all_modules: the read of every other module after them, in one transaction, with
 //   the rows it wrote per second;
 // - gdb_expand_symtabs: gdb-multiarch -batch expanding the symbol tables of every unit
-//   (maint expand-symtabs), the nearest that gdb does to reading every module.
+//   (maint expand-symtabs), the nearest that gdb does to reading every module;
+// - plain_sqlite_rows_per_s: the rows that the module passes wrote, written again with
+//   sqlite3 alone into the database of the first load (plaininserts.h), per second;
+// - database_MB: the database once every module is read, next to the debugging sections
+//   of the program (debug_sections_MB) that it was read from.
 // A third benchmark times the load and the read of every module of a Tasking .out file
 // of 3000 modules (testdata/tasking/make-tasking.py --bench) beside the same for the
 // firmware, in the same run: the rows of every table per second of load and module
@@ -55,6 +59,7 @@
 
 #include "benchfirmware.h"
 #include "eomfprogram.h"
+#include "plaininserts.h"
 
 #include <chrono>
 #include <elf.h>
@@ -83,24 +88,53 @@ const QEL_MODULE_RESOURCES &BenchResources()
     return resources;
 }
 
-// The entries of the program's symbol table; 0 when it has none or the file is no 32-bit
-// ELF file.
-size_t ElfSymbolCount(const fs::path &program)
+// The section headers of a 32-bit ELF file, with the names of their string table;
+// false when the file is none.
+bool ReadSectionHeaders(const fs::path &program, std::vector<Elf32_Shdr> *sections, std::string *names)
 {
     std::ifstream in(program, std::ios::binary);
     Elf32_Ehdr header{};
     if (!in.read(reinterpret_cast<char *>(&header), sizeof header) || header.e_ident[EI_CLASS] != ELFCLASS32 ||
         header.e_shentsize != sizeof(Elf32_Shdr))
+        return false;
+    sections->resize(header.e_shnum);
+    in.seekg(header.e_shoff);
+    if (!in.read(reinterpret_cast<char *>(sections->data()), std::streamsize(sections->size() * sizeof(Elf32_Shdr))) ||
+        header.e_shstrndx >= sections->size())
+        return false;
+    const Elf32_Shdr &strings = (*sections)[header.e_shstrndx];
+    names->resize(strings.sh_size);
+    in.seekg(strings.sh_offset);
+    return bool(in.read(names->data(), std::streamsize(names->size())));
+}
+
+// The bytes of the program's debugging sections (".debug_*"), what its symbol database
+// holds once every module is read.
+size_t DebugSectionBytes(const fs::path &program)
+{
+    std::vector<Elf32_Shdr> sections;
+    std::string names;
+    if (!ReadSectionHeaders(program, &sections, &names))
+        return 0;
+    size_t bytes = 0;
+    for (const Elf32_Shdr &section : sections)
+        if (section.sh_name < names.size() && names.compare(section.sh_name, 7, ".debug_") == 0)
+            bytes += section.sh_size;
+    return bytes;
+}
+
+// The entries of the program's symbol table; 0 when it has none or the file is no 32-bit
+// ELF file.
+size_t ElfSymbolCount(const fs::path &program)
+{
+    std::vector<Elf32_Shdr> sections;
+    std::string names;
+    if (!ReadSectionHeaders(program, &sections, &names))
         return 0;
     size_t count = 0;
-    in.seekg(header.e_shoff);
-    for (int i = 0; i < header.e_shnum; ++i) {
-        Elf32_Shdr section{};
-        if (!in.read(reinterpret_cast<char *>(&section), sizeof section))
-            return 0;
+    for (const Elf32_Shdr &section : sections)
         if (section.sh_type == SHT_SYMTAB && section.sh_entsize != 0)
             count += section.sh_size / section.sh_entsize;
-    }
     return count;
 }
 
@@ -212,7 +246,8 @@ LONG RowCount(CQelRecordset &&rows)
 }
 
 // Reads the modules of `program`, whose database (of a first load) is `database`: the
-// seconds of each of `sample` modules, then of all the others; the rows they wrote.
+// seconds of each of `sample` modules, then of all the others, and the rows that the
+// others wrote.
 template <class Reader = CELFFile>
 bool TimeModules(const fs::path &program, const fs::path &database, const std::vector<LONG> &sample,
                  std::vector<double> *each, double *all, LONG *rows, std::string &failure)
@@ -245,6 +280,11 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
             return false;
         }
     }
+    auto moduleTableRows = [&connection] {
+        return RowCount(CDBSymbolInfo(connection.GetDatabase())) + RowCount(CDBTypeInfo(connection.GetDatabase())) +
+               RowCount(CDBSourceLines(connection.GetDatabase()));
+    };
+    const LONG before = moduleTableRows();
     const auto start = std::chrono::steady_clock::now();
     connection.BeginTrans();
     for (LONG modul = 1; modul <= count; ++modul) {
@@ -256,8 +296,7 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
     }
     connection.CommitTrans();
     *all = SecondsSince(start);
-    *rows = RowCount(CDBSymbolInfo(connection.GetDatabase())) + RowCount(CDBTypeInfo(connection.GetDatabase())) +
-            RowCount(CDBSourceLines(connection.GetDatabase()));
+    *rows = moduleTableRows() - before;
     reader.Close();
     connection.Close(FALSE);
     return true;
@@ -273,6 +312,7 @@ void ModulesNextToGdb(benchmark::State &state)
     BenchFolder folder("load-bench");
     const fs::path program = FirmwareCopy(folder.path, failure);
     const fs::path database = folder.path / "firmware.mdb", loaded = folder.path / "loaded.mdb";
+    const fs::path plain = folder.path / "plain.mdb";
     std::error_code error;
     if (program.empty() || TimeLoad(program, "built", failure) < 0 || !fs::copy_file(database, loaded, error)) {
         state.SkipWithError(failure.empty() ? "the firmware cannot be loaded" : failure.c_str());
@@ -284,8 +324,9 @@ void ModulesNextToGdb(benchmark::State &state)
     for (LONG modul = 7; modul <= 3000; modul += 200)
         sample.push_back(modul);
 
-    std::vector<double> each, alls, expands;
+    std::vector<double> each, alls, expands, plainRates;
     LONG rows = 0;
+    PlainInserts plainRows;
     for (auto _ : state) {
         fs::copy_file(loaded, database, fs::copy_options::overwrite_existing, error);
         double all = 0;
@@ -301,15 +342,33 @@ void ModulesNextToGdb(benchmark::State &state)
             break;
         }
         expands.push_back(expand);
+        fs::copy_file(loaded, plain, fs::copy_options::overwrite_existing, error);
+        if (plainRows.RowCount() == 0 && !plainRows.Read(loaded.string(), database.string(), failure)) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        const double plainSeconds = plainRows.Write(plain.string(), failure);
+        if (plainSeconds < 0) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        plainRates.push_back(double(plainRows.RowCount()) / plainSeconds);
     }
     if (!state.error_occurred()) {
-        const double all = Median(alls), expand = Median(expands);
+        const double all = Median(alls), expand = Median(expands), plainRate = Median(plainRates);
+        const double debugSections = double(DebugSectionBytes(program)) / 1e6;
+        const double size = double(fs::file_size(database)) / 1e6;
         state.counters["module_median_ms"] = Median(each) * 1e3;
         state.counters["all_modules_s"] = all;
         state.counters["gdb_expand_symtabs_s"] = expand;
         state.counters["all_modules/gdb_expand_symtabs"] = all / expand;
         state.counters["module_rows"] = double(rows);
         state.counters["module_rows_per_s"] = double(rows) / all;
+        state.counters["plain_sqlite_rows_per_s"] = plainRate;
+        state.counters["module_rows_per_s/plain_sqlite"] = double(rows) / all / plainRate;
+        state.counters["database_MB"] = size;
+        state.counters["debug_sections_MB"] = debugSections;
+        state.counters["database/debug_sections"] = size / debugSections;
     }
 }
 
