@@ -2,6 +2,8 @@
 // run. Each iteration times four things:
 // - first_load: IQelSymbol::LoadFile's request with no symbol database beside the program
 //   (recognition, the database built, the sections and globals passes);
+// - load_indexes: the indexes that the load left for later (which the engine makes while
+//   idle, or before the first request that reads the database), made afterwards;
 // - reload: the same request again, now that the database is there and current;
 // - gdb_first_query: gdb-multiarch -batch answering one "info line", which makes it read
 //   the debugging information and line table of the unit that holds the function;
@@ -154,6 +156,8 @@ double TimeLoad(const fs::path &program, const std::string &database, std::strin
     auto reports = std::make_shared<QelHost::HostReports>();
     host->SetReports(reports);
     auto engine = std::make_unique<CControllerSymbolEngine>(owner);
+    // The indexes that the load leaves for later are timed apart (TimeLoadIndexes).
+    engine->SetIdleWait(INFINITE);
 
     CSymbolRequest request(RequesterSynchronous);
     request.m_nCode = RequestCodeLoadFile;
@@ -184,6 +188,22 @@ double TimeLoad(const fs::path &program, const std::string &database, std::strin
     return -1;
 }
 
+// Makes the indexes that the load of `database` left for later, as the engine makes
+// them once the load has answered; answers the seconds, or a negative value.
+double TimeLoadIndexes(const fs::path &database, std::string &failure)
+{
+    CQelDatabase connection;
+    if (!connection.Open(database.c_str(), FALSE, FALSE)) {
+        failure = "the database of the first load cannot be opened";
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    connection.MakeLoadIndexes();
+    const double seconds = SecondsSince(start);
+    connection.Close(FALSE);
+    return seconds;
+}
+
 void LoadNextToGdb(benchmark::State &state)
 {
     if (!OnPath("gdb-multiarch")) {
@@ -202,17 +222,19 @@ void LoadNextToGdb(benchmark::State &state)
     const std::string gdbQueryCommand = gdb + " -ex 'info line f1500_3' '" + program.string() + "' > /dev/null 2>&1";
     const std::string gdbStartCommand = gdb + " '" + program.string() + "' > /dev/null 2>&1";
 
-    std::vector<double> firstLoads, reloads, gdbQueries, gdbStarts;
+    std::vector<double> firstLoads, loadIndexes, reloads, gdbQueries, gdbStarts;
     for (auto _ : state) {
         fs::remove(database);
         const double firstLoad = TimeLoad(program, "built", failure);
-        const double reload = firstLoad < 0 ? -1 : TimeLoad(program, "reused", failure);
+        const double indexes = firstLoad < 0 ? -1 : TimeLoadIndexes(database, failure);
+        const double reload = indexes < 0 ? -1 : TimeLoad(program, "reused", failure);
         if (reload < 0) {
             state.SkipWithError(failure.c_str());
             break;
         }
         state.SetIterationTime(firstLoad);
         firstLoads.push_back(firstLoad);
+        loadIndexes.push_back(indexes);
         reloads.push_back(reload);
 
         const double gdbQuery = TimeCommand(gdbQueryCommand);
@@ -228,6 +250,7 @@ void LoadNextToGdb(benchmark::State &state)
         const double firstLoad = Median(firstLoads), reload = Median(reloads);
         const double gdbQuery = Median(gdbQueries), gdbStart = Median(gdbStarts);
         state.counters["first_load_s"] = firstLoad;
+        state.counters["load_indexes_s"] = Median(loadIndexes);
         state.counters["reload_s"] = reload;
         state.counters["gdb_first_query_s"] = gdbQuery;
         state.counters["gdb_cold_start_s"] = gdbStart;
@@ -268,6 +291,8 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
         return false;
     }
     CQelTargetFile &reader = *made;
+    // What the engine makes before it reads a module, when the load left it.
+    connection.MakeLoadIndexes();
     const LONG count = RowCount(CDBModuls(connection.GetDatabase()));
     for (LONG modul : sample) {
         const auto start = std::chrono::steady_clock::now();
@@ -314,7 +339,8 @@ void ModulesNextToGdb(benchmark::State &state)
     const fs::path database = folder.path / "firmware.mdb", loaded = folder.path / "loaded.mdb";
     const fs::path plain = folder.path / "plain.mdb";
     std::error_code error;
-    if (program.empty() || TimeLoad(program, "built", failure) < 0 || !fs::copy_file(database, loaded, error)) {
+    if (program.empty() || TimeLoad(program, "built", failure) < 0 || TimeLoadIndexes(database, failure) < 0 ||
+        !fs::copy_file(database, loaded, error)) {
         state.SkipWithError(failure.empty() ? "the firmware cannot be loaded" : failure.c_str());
         return;
     }
@@ -524,6 +550,7 @@ double LoadAndReadModules(const fs::path &program, LONG *rows, std::string &fail
         failure = program.string() + " cannot be opened for its modules";
         return -1;
     }
+    connection.MakeLoadIndexes();
     const LONG count = RowCount(CDBModuls(connection.GetDatabase()));
     const auto start = std::chrono::steady_clock::now();
     connection.BeginTrans();
