@@ -92,7 +92,7 @@ size_t PlainInserts::RowCount() const
 double PlainInserts::Write(const std::string &database, std::string &failure) const
 {
     Connection connection;
-    if (!OpenFile(database, SQLITE_OPEN_READWRITE, connection, failure))
+    if (!OpenFile(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, connection, failure))
         return -1;
     sqlite3 *db = connection.db;
     // As the engine's connection is: no sync, a rollback journal, the file held alone.
