@@ -1,6 +1,7 @@
 // A process killed while it writes a symbol database leaves the last committed state:
 // the next open either accepts the database as it was before the pass began, or
 // rebuilds it, and its queries answer no half-written module.
+#include "dbschema.h"
 #include "qeldbexception.h"
 #include "qelquerydef.h"
 #include "symbolwriters.h"
@@ -204,6 +205,66 @@ TEST_F(CrashRecoveryTest, AFirstLoadThatDiesIsBuiltAnewNextTime)
     CDBProgram program(db.GetDatabase());
     EXPECT_EQ(program.GetRecordCount(), 0);
     EXPECT_EQ(CountOf(db, 1), 0);
+}
+
+TEST_F(CrashRecoveryTest, IndexesThatADyingProcessWasMakingAreMadeWholeByTheNext)
+{
+    // A load that left its indexes for later.
+    {
+        CQelDatabase db;
+        db.SetIndexesAfterLoad(TRUE);
+        ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+        db.BeginTrans();
+        WriteGlobals(db);
+        ReadModul(db, 1, 20000, nullptr);
+        db.CommitTrans();
+    }
+    int missing = 0;
+    {
+        CQelDatabase db;
+        ASSERT_TRUE(db.Open(m_database, TRUE, FALSE));
+        missing = CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase());
+    }
+    ASSERT_GE(missing, 2);
+
+    // The next process keeps one and dies while it makes another.
+    int ticks[2];
+    ASSERT_EQ(pipe(ticks), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ticks[0]);
+        s_tickFd = ticks[1];
+        try {
+            CQelDatabase db;
+            if (!db.OpenForProgram(m_program, m_program, FALSE) || !db.MakeLoadIndex())
+                _exit(3);
+            db.BeginTrans();
+            db.MakeLoadIndex();
+            Tick();
+        } catch (CQeldbException *e) {
+            e->Delete();
+        }
+        for (;;)
+            pause();
+    }
+    close(ticks[1]);
+    char tick;
+    EXPECT_EQ(read(ticks[0], &tick, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ticks[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    CQelDatabase db;
+    ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+    EXPECT_TRUE(IsRead(db, 1)); // kept
+    EXPECT_EQ(CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase()), missing - 1);
+    ASSERT_TRUE(db.LacksLoadIndexes());
+    db.MakeLoadIndexes();
+    EXPECT_EQ(CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase()), 0);
+    EXPECT_EQ(CountOf(db, 1), 20000);
 }
 
 } // namespace

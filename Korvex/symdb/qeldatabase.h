@@ -53,11 +53,17 @@ public:
     void Rollback();
 
     // Whether a database that OpenForProgram builds from now on leaves the indexes that
-    // only the stored queries use for MakeLoadIndexes, which the load calls once it has
-    // written its rows. Such a database is not current until they are made.
+    // only the stored queries use for after the load (MakeLoadIndex), to be made over
+    // the rows that it wrote. Such a database is current without them: a process that
+    // ends before they are made leaves them to the next one that opens it.
     void SetIndexesAfterLoad(BOOL afterLoad) { m_bIndexesAfterLoad = afterLoad; }
-    // Makes the indexes that the database built for this load still lacks; nothing for a
-    // database that has them. A failure throws CQeldbException.
+    // Whether the symbol database lacks indexes that its load left for later. The
+    // queries answer alike with them and without them only where no plan takes them,
+    // so they are made before the database is read.
+    BOOL LacksLoadIndexes();
+    // Makes the first index that the database lacks, at once unless a transaction is
+    // open (then with it); FALSE when it lacks none. A failure throws CQeldbException.
+    BOOL MakeLoadIndex();
     void MakeLoadIndexes();
 
     BOOL IsOpen() const { return m_bOpen; }
@@ -82,5 +88,5 @@ private:
     BOOL m_bOpen;
     BOOL m_bBuilt;
     BOOL m_bIndexesAfterLoad;
-    BOOL m_bLoadIndexesMissing;
+    int m_nLoadIndexesMissing; // -1: not known, as after a rollback, which may take made ones back
 };

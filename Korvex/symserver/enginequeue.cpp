@@ -296,8 +296,12 @@ void CSymbolEngine::RunWorker()
         m_bWake = FALSE;
         CSymbolRequest *request = TakeNextRequest();
         if (request == nullptr) {
-            // The next request of a stop often follows at once.
+            const BOOL idleWork = m_nIdleWaitMs != INFINITE;
             hold.unlock();
+            // What a load left for later is the first thing to do while nothing waits.
+            if (idleWork && MakeLoadIndexWhileIdle())
+                continue;
+            // The next request of a stop often follows at once.
             AwakeFor(kWorkerAwake, [this] { return m_bWake.load(std::memory_order_acquire); });
             hold.lock();
             SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);

@@ -319,6 +319,7 @@ void DatabaseImpl::LoadDefinitions(const char *source)
     ++m_schemaGeneration;
     m_tables.clear();
     m_queries.clear();
+    m_madeOrders.clear();
     auto foreign = [&]() { ThrowJet(source, JET_UNRECOGNIZED_FORMAT, m_path); };
     auto prepare = [&](const char *sql) {
         sqlite3_stmt *raw = nullptr;
@@ -693,6 +694,31 @@ void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
     ++m_schemaGeneration;
+}
+
+void DatabaseImpl::MakeIndexOrder(const TableSchema &table, size_t position)
+{
+    const std::string name = table.OrderIndexName(position);
+    if (name.empty() || m_readOnly || !m_db || m_madeOrders.count(name))
+        return;
+    InternalScope internal(m_internal);
+    Statement held = PrepareInternal("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", SRC_RECORDSET);
+    BindValue(held.get(), 1, JetValue::OfText(name));
+    if (sqlite3_step(held.get()) == SQLITE_ROW) {
+        m_madeOrders.insert(name);
+        return;
+    }
+    held = Statement();
+    // Only a speed-up: what keeps it from being made leaves the recordset to sort.
+    BeforeChange();
+    if (sqlite3_exec(m_db, "SAVEPOINT qel_order", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    if (sqlite3_exec(m_db, table.CreateOrderIndexSql(position).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_exec(m_db, "RELEASE qel_order", nullptr, nullptr, nullptr);
+        m_madeOrders.insert(name);
+    } else {
+        sqlite3_exec(m_db, "ROLLBACK TO qel_order; RELEASE qel_order", nullptr, nullptr, nullptr);
+    }
 }
 
 void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, const char *source)

@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     void AppendIndex(const std::string &tableName, IndexSchema index, const std::vector<std::string> &fieldNames,
                      const char *source);
     void StoreQuery(const std::string &name, const std::string &sql, const char *source);
+    // Makes the order with the Null flag of the table's index of that position, which a
+    // table-type recordset is about to walk, when the file lacks it and may be written:
+    // without it the recordset reads as well, only each move sorts the table.
+    void MakeIndexOrder(const TableSchema &table, size_t position);
 
     // Row counts and auto numbers, kept in memory between calls.
     std::shared_ptr<TableCounters> Counters(const TableSchema &table);
@@ -171,6 +176,7 @@ private:
     std::map<std::string, std::shared_ptr<const TableSchema>> m_tables;      // by folded name
     std::map<std::string, std::pair<std::string, std::string>> m_queries;  // folded -> (name, SQL)
     std::map<std::string, std::shared_ptr<TableCounters>> m_counters;
+    std::set<std::string> m_madeOrders; // MakeIndexOrder's, known to be in the file
     std::vector<std::weak_ptr<DatabaseChild>> m_children;
     std::vector<ChangeWatcher *> m_watchers;
     QueryCatalog m_catalog;
