@@ -1263,9 +1263,10 @@ TEST_F(EasyCodeOnWatchProgram, AWatchForTheToolShowsTheValueAtTheNextStopAndOnly
                            "g_zero",  "origin",  "grid",    "missing", "g_level", "shared_name"};
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0; }));
+    // The latest answer is followed once the pooled objects have let theirs go, however
+    // slowly the worker answers.
+    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0 && link->FollowsWatch(); }));
     PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PendingWatches(), 0);
     EXPECT_EQ(link->PooledWatches(), 4);
     Host()->Target()->Stop(main);
@@ -1327,9 +1328,10 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
                            "g_ulong", "g_llong"};
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0; }));
+    // The latest answer is followed once the pooled objects have let theirs go, however
+    // slowly the worker answers.
+    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0 && link->FollowsWatch(); }));
     PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PooledWatches(), 4);
     EXPECT_GT(_pAtlModule->GetLockCount(), linked);
     // Ten more whose answers are still to come when the link goes: the messages are taken
@@ -1348,6 +1350,7 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
     }
     EXPECT_TRUE(waiting);
     EXPECT_EQ(component_->Cleanup(), S_OK);
+    PumpUntil([&] { return _pAtlModule->GetLockCount() <= linked - 1; });
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(_pAtlModule->GetLockCount(), linked - 1) << "only the tool's object is let go besides them";
 }
