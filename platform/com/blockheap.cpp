@@ -91,6 +91,19 @@ bool BlockHeap::Reserve()
     return true;
 }
 
+char *BlockHeap::Region()
+{
+    char *region = region_.load(std::memory_order_acquire);
+    if (region != nullptr || reserveTried_.load(std::memory_order_acquire))
+        return region;
+    std::lock_guard<std::mutex> hold(poolMutex_);
+    if (!reserveTried_.load(std::memory_order_relaxed)) {
+        Reserve();
+        reserveTried_.store(true, std::memory_order_release);
+    }
+    return region_.load(std::memory_order_relaxed);
+}
+
 BlockHeap::Slab *BlockHeap::SlabAt(size_t index) const
 {
     return reinterpret_cast<Slab *>(region_.load(std::memory_order_relaxed) + index * kSlabBytes);
@@ -141,8 +154,7 @@ void *BlockHeap::Allocate(size_t bytes)
 {
     if (bytes == 0 || bytes > kLargestBlock)
         return nullptr;
-    std::call_once(reserved_, [this] { Reserve(); });
-    if (region_.load(std::memory_order_acquire) == nullptr)
+    if (Region() == nullptr)
         return nullptr;
     const uint32_t sizeClass = static_cast<uint32_t>((bytes - 1) / kGranule);
     SizeClass &owner = classes_[sizeClass];

@@ -63,6 +63,8 @@ private:
 
     static void Link(Slab *&head, Slab *slab);
     static void Unlink(Slab *&head, Slab *slab);
+    // The region, reserved on the first call; NULL when it cannot be had.
+    char *Region();
     bool Reserve();
     // A slab for `sizeClass` from the pool, or a new one of the region; NULL when neither.
     Slab *TakeSlab(uint32_t sizeClass);
@@ -70,8 +72,8 @@ private:
     Slab *SlabAt(size_t index) const;
 
     SizeClass classes_[kClasses];
-    std::once_flag reserved_;
     std::atomic<char *> region_{nullptr};
+    std::atomic<bool> reserveTried_{false};
     const size_t regionBytes_;
     void *mapping_ = nullptr;
     size_t mappingBytes_ = 0;
