@@ -22,11 +22,8 @@ constexpr size_t kKeptSlabs = 256;
 
 struct BlockHeap::Slab {
     // The size class + 1 while the slab serves that class, 0 while it lies in the pool (as
-    // after its memory went back to the system, which reads as zeros). It changes only under
-    // the lock of the class it leaves or joins, so that a free that holds the lock of the
-    // class it read finds it unchanged; the other fields are read and written only under
-    // that lock.
-    std::atomic<uint32_t> sizeClass;
+    // after its memory went back to the system, which reads as zeros).
+    uint32_t sizeClass;
     uint32_t blockBytes;
     uint32_t capacity;
     uint32_t live;
@@ -71,6 +68,19 @@ BlockHeap::~BlockHeap()
     delete[] pool_;
 }
 
+char *BlockHeap::Region()
+{
+    char *region = region_.load(std::memory_order_acquire);
+    if (region != nullptr || reserveTried_.load(std::memory_order_acquire))
+        return region;
+    std::lock_guard<Lock> hold(lock_);
+    if (!reserveTried_.load(std::memory_order_relaxed)) {
+        Reserve();
+        reserveTried_.store(true, std::memory_order_release);
+    }
+    return region_.load(std::memory_order_relaxed);
+}
+
 bool BlockHeap::Reserve()
 {
     // Address space only: no memory is committed until a slab is first used, and a slab
@@ -91,19 +101,6 @@ bool BlockHeap::Reserve()
     return true;
 }
 
-char *BlockHeap::Region()
-{
-    char *region = region_.load(std::memory_order_acquire);
-    if (region != nullptr || reserveTried_.load(std::memory_order_acquire))
-        return region;
-    std::lock_guard<std::mutex> hold(poolMutex_);
-    if (!reserveTried_.load(std::memory_order_relaxed)) {
-        Reserve();
-        reserveTried_.store(true, std::memory_order_release);
-    }
-    return region_.load(std::memory_order_relaxed);
-}
-
 BlockHeap::Slab *BlockHeap::SlabAt(size_t index) const
 {
     return reinterpret_cast<Slab *>(region_.load(std::memory_order_relaxed) + index * kSlabBytes);
@@ -112,22 +109,18 @@ BlockHeap::Slab *BlockHeap::SlabAt(size_t index) const
 BlockHeap::Slab *BlockHeap::TakeSlab(uint32_t sizeClass)
 {
     Slab *slab = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(poolMutex_);
-        if (pooled_ > 0) {
-            slab = SlabAt(pool_[--pooled_]);
-        } else {
-            const size_t index = slabsUsed_.load(std::memory_order_relaxed);
-            if ((index + 1) * kSlabBytes > regionBytes_)
-                return nullptr;
-            slab = SlabAt(index);
-            if (mprotect(slab, kSlabBytes, PROT_READ | PROT_WRITE) != 0)
-                return nullptr;
-            // Its header reads as zeros, a slab of no class, to a free that looks now.
-            slabsUsed_.store(index + 1, std::memory_order_release);
-        }
+    if (pooled_ > 0) {
+        slab = SlabAt(pool_[--pooled_]);
+    } else {
+        if ((slabsUsed_ + 1) * kSlabBytes > regionBytes_)
+            return nullptr;
+        slab = SlabAt(slabsUsed_);
+        if (mprotect(slab, kSlabBytes, PROT_READ | PROT_WRITE) != 0)
+            return nullptr;
+        ++slabsUsed_;
     }
     const uint32_t blockBytes = (sizeClass + 1) * kGranule;
+    slab->sizeClass = sizeClass + 1;
     slab->blockBytes = blockBytes;
     slab->capacity = static_cast<uint32_t>((kSlabBytes - kHeaderBytes) / blockBytes);
     slab->live = 0;
@@ -136,15 +129,13 @@ BlockHeap::Slab *BlockHeap::TakeSlab(uint32_t sizeClass)
     std::memset(slab->used, 0, sizeof slab->used);
     for (size_t block = slab->capacity; block < kBitmapWords * 64; ++block)
         slab->used[block / 64] |= uint64_t{1} << (block % 64);
-    slab->sizeClass.store(sizeClass + 1, std::memory_order_release);
     return slab;
 }
 
 void BlockHeap::GiveBackSlab(Slab *slab)
 {
-    slab->sizeClass.store(0, std::memory_order_release);
+    slab->sizeClass = 0;
     const size_t index = (reinterpret_cast<char *>(slab) - region_.load(std::memory_order_relaxed)) / kSlabBytes;
-    std::lock_guard<std::mutex> hold(poolMutex_);
     pool_[pooled_++] = static_cast<uint32_t>(index);
     if (pooled_ > kKeptSlabs)
         madvise(slab, kSlabBytes, MADV_DONTNEED);
@@ -152,19 +143,17 @@ void BlockHeap::GiveBackSlab(Slab *slab)
 
 void *BlockHeap::Allocate(size_t bytes)
 {
-    if (bytes == 0 || bytes > kLargestBlock)
-        return nullptr;
-    if (Region() == nullptr)
+    if (bytes == 0 || bytes > kLargestBlock || Region() == nullptr)
         return nullptr;
     const uint32_t sizeClass = static_cast<uint32_t>((bytes - 1) / kGranule);
-    SizeClass &owner = classes_[sizeClass];
-    std::lock_guard<std::mutex> hold(owner.mutex);
-    Slab *slab = owner.withRoom;
+    std::lock_guard<Lock> hold(lock_);
+    Slab *&withRoom = withRoom_[sizeClass];
+    Slab *slab = withRoom;
     if (slab == nullptr) {
         slab = TakeSlab(sizeClass);
         if (slab == nullptr)
             return nullptr;
-        Link(owner.withRoom, slab);
+        Link(withRoom, slab);
     }
     // The slab has room, so a word with a clear bit lies at or after the hint.
     uint32_t word = slab->firstFreeWord;
@@ -174,64 +163,67 @@ void *BlockHeap::Allocate(size_t bytes)
     slab->used[word] |= uint64_t{1} << bit;
     slab->firstFreeWord = word;
     if (++slab->live == slab->capacity)
-        Unlink(owner.withRoom, slab);
-    ++owner.live;
+        Unlink(withRoom, slab);
+    ++live_;
     const size_t block = size_t{word} * 64 + bit;
     return reinterpret_cast<char *>(slab) + kHeaderBytes + block * slab->blockBytes;
 }
 
-HeapFree BlockHeap::Free(const void *block)
+bool BlockHeap::InRegion(const void *block) const
 {
     const char *region = region_.load(std::memory_order_acquire);
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);
     const uintptr_t start = reinterpret_cast<uintptr_t>(region);
-    if (region == nullptr || address < start || address - start >= regionBytes_)
+    return region != nullptr && address >= start && address - start < regionBytes_;
+}
+
+HeapFree BlockHeap::Free(const void *block)
+{
+    if (!InRegion(block))
         return HeapFree::NotHeap;
-    const size_t index = (address - start) / kSlabBytes;
-    const size_t offset = (address - start) % kSlabBytes;
-    if (index >= slabsUsed_.load(std::memory_order_acquire) || offset < kHeaderBytes)
+    std::lock_guard<Lock> hold(lock_);
+    return FreeHeld(block);
+}
+
+HeapFree BlockHeap::FreeHeld(const void *block)
+{
+    if (!InRegion(block))
+        return HeapFree::NotHeap;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(region_.load(std::memory_order_relaxed));
+    const size_t index = (reinterpret_cast<uintptr_t>(block) - start) / kSlabBytes;
+    const size_t offset = (reinterpret_cast<uintptr_t>(block) - start) % kSlabBytes;
+    if (index >= slabsUsed_ || offset < kHeaderBytes)
         return HeapFree::Refused;
     Slab *slab = SlabAt(index);
-    for (;;) {
-        const uint32_t sizeClass = slab->sizeClass.load(std::memory_order_acquire);
-        if (sizeClass == 0)
-            return HeapFree::Refused;
-        SizeClass &owner = classes_[sizeClass - 1];
-        std::lock_guard<std::mutex> hold(owner.mutex);
-        // Emptied and given to another class meanwhile: look again.
-        if (slab->sizeClass.load(std::memory_order_relaxed) != sizeClass)
-            continue;
-        const size_t place = offset - kHeaderBytes;
-        const size_t number = place / slab->blockBytes;
-        if (place % slab->blockBytes != 0 || number >= slab->capacity)
-            return HeapFree::Refused;
-        uint64_t &word = slab->used[number / 64];
-        const uint64_t mask = uint64_t{1} << (number % 64);
-        if ((word & mask) == 0)
-            return HeapFree::Refused;
-        word &= ~mask;
-        slab->firstFreeWord = std::min(slab->firstFreeWord, static_cast<uint32_t>(number / 64));
-        --owner.live;
-        if (slab->live-- == slab->capacity)
-            Link(owner.withRoom, slab);
-        // A class keeps its last slab with room even when empty, so that a text made and
-        // freed over and over does not move a slab to the pool and back each time.
-        if (slab->live == 0 && (owner.withRoom != slab || slab->next != nullptr)) {
-            Unlink(owner.withRoom, slab);
-            GiveBackSlab(slab);
-        }
-        return HeapFree::Freed;
+    if (slab->sizeClass == 0)
+        return HeapFree::Refused;
+    const size_t place = offset - kHeaderBytes;
+    const size_t number = place / slab->blockBytes;
+    if (place % slab->blockBytes != 0 || number >= slab->capacity)
+        return HeapFree::Refused;
+    uint64_t &word = slab->used[number / 64];
+    const uint64_t mask = uint64_t{1} << (number % 64);
+    if ((word & mask) == 0)
+        return HeapFree::Refused;
+    word &= ~mask;
+    slab->firstFreeWord = std::min(slab->firstFreeWord, static_cast<uint32_t>(number / 64));
+    --live_;
+    Slab *&withRoom = withRoom_[slab->sizeClass - 1];
+    if (slab->live-- == slab->capacity)
+        Link(withRoom, slab);
+    // A class keeps its last slab with room even when empty, so that a text made and
+    // freed over and over does not move a slab to the pool and back each time.
+    if (slab->live == 0 && (withRoom != slab || slab->next != nullptr)) {
+        Unlink(withRoom, slab);
+        GiveBackSlab(slab);
     }
+    return HeapFree::Freed;
 }
 
 LONG BlockHeap::Count()
 {
-    size_t live = 0;
-    for (SizeClass &owner : classes_) {
-        std::lock_guard<std::mutex> hold(owner.mutex);
-        live += owner.live;
-    }
-    return static_cast<LONG>(live);
+    std::lock_guard<Lock> hold(lock_);
+    return static_cast<LONG>(live_);
 }
 
 } // namespace qelcom

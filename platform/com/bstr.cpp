@@ -1,6 +1,7 @@
 #include "bstr.h"
 
 #include "internal/blockheap.h"
+#include "internal/bstrs.h"
 #include "internal/liveset.h"
 
 #include <cstdint>
@@ -143,6 +144,32 @@ STDAPI_(void) SysFreeString(BSTR bstrString)
     }
     if (qelcom::LiveBstrs().Remove(bstrString))
         std::free(BlockOf(bstrString));
+}
+
+void qelcom::FreeBstrs(BSTR *texts, size_t count)
+{
+    if (kSmallBstrsInHeap) {
+        LONG refused = 0;
+        {
+            BlockHeap::Hold heap(BstrHeap());
+            for (size_t i = 0; i < count; ++i) {
+                if (texts[i] == nullptr)
+                    continue;
+                const HeapFree outcome = heap.Free(ClaimedBlockOf(texts[i]));
+                if (outcome == HeapFree::Refused)
+                    ++refused;
+                if (outcome != HeapFree::NotHeap)
+                    texts[i] = nullptr;
+            }
+        }
+        for (LONG k = 0; k < refused; ++k)
+            NoteInvalidFree();
+    }
+    // What the heap did not make is left for the other path.
+    for (size_t i = 0; i < count; ++i) {
+        SysFreeString(texts[i]);
+        texts[i] = nullptr;
+    }
 }
 
 STDAPI_(UINT) SysStringByteLen(BSTR bstr)

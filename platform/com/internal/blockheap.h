@@ -12,9 +12,10 @@
 // A block freed twice, or an address that starts no block, is refused, and nothing is
 // read that the heap did not write.
 //
-// Each size class has its own lock, which it holds only to take or give back one block;
-// slabs that fall empty go to a pool that every class draws from, and a pool that grows
-// past a few megabytes gives its further slabs' memory back to the system.
+// One lock guards the heap, held only to take or give back a block, or a whole array's
+// blocks at once (Hold). Slabs that fall empty go to a pool that every size class draws
+// from, and a pool that grows past a few megabytes gives its further slabs' memory back
+// to the system.
 #pragma once
 
 #include "basetypes.h"
@@ -33,6 +34,33 @@ enum class HeapFree {
 };
 
 class BlockHeap {
+    // The heap's lock: one atomic operation each way while no other thread wants it, which
+    // is nearly always, for holds of a few dozen instructions; a thread that finds it
+    // taken sleeps on it until it is given back.
+    class Lock {
+    public:
+        void lock()
+        {
+            int free = 0;
+            if (!state_.compare_exchange_strong(free, kTaken, std::memory_order_acquire))
+                Contend();
+        }
+        void unlock()
+        {
+            if (state_.exchange(kFree, std::memory_order_release) == kWanted)
+                state_.notify_one();
+        }
+
+    private:
+        static constexpr int kFree = 0, kTaken = 1, kWanted = 2;
+        void Contend()
+        {
+            while (state_.exchange(kWanted, std::memory_order_acquire) != kFree)
+                state_.wait(kWanted, std::memory_order_relaxed);
+        }
+        std::atomic<int> state_{kFree};
+    };
+
 public:
     static constexpr size_t kLargestBlock = 512;
     static constexpr size_t kSlabBytes = size_t{64} << 10;
@@ -51,13 +79,19 @@ public:
     // Blocks handed out and not freed.
     LONG Count();
 
+    // The heap's lock, held to free many blocks one after another.
+    class Hold {
+    public:
+        explicit Hold(BlockHeap &heap) : heap_(heap), lock_(heap.lock_) {}
+        HeapFree Free(const void *block) { return heap_.FreeHeld(block); }
+
+    private:
+        BlockHeap &heap_;
+        std::lock_guard<Lock> lock_;
+    };
+
 private:
     struct Slab;
-    struct SizeClass {
-        std::mutex mutex;
-        Slab *withRoom = nullptr; // slabs of the class that have a free block
-        size_t live = 0;
-    };
     static constexpr size_t kGranule = 16;
     static constexpr size_t kClasses = kLargestBlock / kGranule;
 
@@ -66,12 +100,18 @@ private:
     // The region, reserved on the first call; NULL when it cannot be had.
     char *Region();
     bool Reserve();
-    // A slab for `sizeClass` from the pool, or a new one of the region; NULL when neither.
+    // With the lock held: a slab for `sizeClass` from the pool, or a new one of the
+    // region; NULL when neither.
     Slab *TakeSlab(uint32_t sizeClass);
     void GiveBackSlab(Slab *slab);
     Slab *SlabAt(size_t index) const;
+    // Whether `block` lies in the region, as NotHeap tells; read without the lock.
+    bool InRegion(const void *block) const;
+    HeapFree FreeHeld(const void *block);
 
-    SizeClass classes_[kClasses];
+    Lock lock_;
+    Slab *withRoom_[kClasses] = {}; // per size class, its slabs that have a free block
+    size_t live_ = 0;
     std::atomic<char *> region_{nullptr};
     std::atomic<bool> reserveTried_{false};
     const size_t regionBytes_;
@@ -79,8 +119,7 @@ private:
     size_t mappingBytes_ = 0;
     // Slabs of the region in use so far: every address below region_ + slabsUsed_ *
     // kSlabBytes is readable and starts with a slab's header.
-    std::atomic<size_t> slabsUsed_{0};
-    std::mutex poolMutex_;
+    size_t slabsUsed_ = 0;
     uint32_t *pool_ = nullptr; // indexes of the empty slabs, as a stack
     size_t pooled_ = 0;
 };
