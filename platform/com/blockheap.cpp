@@ -73,7 +73,7 @@ char *BlockHeap::Region()
     char *region = region_.load(std::memory_order_acquire);
     if (region != nullptr || reserveTried_.load(std::memory_order_acquire))
         return region;
-    std::lock_guard<Lock> hold(lock_);
+    Hold hold(*this);
     if (!reserveTried_.load(std::memory_order_relaxed)) {
         Reserve();
         reserveTried_.store(true, std::memory_order_release);
@@ -146,7 +146,7 @@ void *BlockHeap::Allocate(size_t bytes)
     if (bytes == 0 || bytes > kLargestBlock || Region() == nullptr)
         return nullptr;
     const uint32_t sizeClass = static_cast<uint32_t>((bytes - 1) / kGranule);
-    std::lock_guard<Lock> hold(lock_);
+    Hold hold(*this);
     Slab *&withRoom = withRoom_[sizeClass];
     Slab *slab = withRoom;
     if (slab == nullptr) {
@@ -181,7 +181,7 @@ HeapFree BlockHeap::Free(const void *block)
 {
     if (!InRegion(block))
         return HeapFree::NotHeap;
-    std::lock_guard<Lock> hold(lock_);
+    Hold hold(*this);
     return FreeHeld(block);
 }
 
@@ -222,7 +222,7 @@ HeapFree BlockHeap::FreeHeld(const void *block)
 
 LONG BlockHeap::Count()
 {
-    std::lock_guard<Lock> hold(lock_);
+    Hold hold(*this);
     return static_cast<LONG>(live_);
 }
 

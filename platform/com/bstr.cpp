@@ -3,6 +3,7 @@
 #include "internal/blockheap.h"
 #include "internal/bstrs.h"
 #include "internal/liveset.h"
+#include "sanitizers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,21 +11,9 @@
 
 namespace {
 
-// The sanitizers check each malloc block's bounds and its use after free, and find the
-// blocks that leak; a BSTR inside the heap would escape all three. So a sanitized build
-// makes every BSTR a malloc block of its own, counted in the live set as the large ones
-// are.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSmallBstrsInHeap = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSmallBstrsInHeap = false;
-#else
-constexpr bool kSmallBstrsInHeap = true;
-#endif
-#else
-constexpr bool kSmallBstrsInHeap = true;
-#endif
+// Sanitized builds make every BSTR a malloc block of its own, counted in the live set as
+// the long ones are, so that the sanitizers watch each (sanitizers.h).
+constexpr bool kSmallBstrsInHeap = !kQelAddressSanitizer;
 
 // A block holds the 32-bit byte length, the bytes, and three zero bytes at most.
 constexpr UINT kMaxByteLength = 0x7FFFFFF0u;

@@ -19,11 +19,11 @@
 #pragma once
 
 #include "basetypes.h"
+#include "srwlock.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 namespace qelcom {
 
@@ -34,33 +34,6 @@ enum class HeapFree {
 };
 
 class BlockHeap {
-    // The heap's lock: one atomic operation each way while no other thread wants it, which
-    // is nearly always, for holds of a few dozen instructions; a thread that finds it
-    // taken sleeps on it until it is given back.
-    class Lock {
-    public:
-        void lock()
-        {
-            int free = 0;
-            if (!state_.compare_exchange_strong(free, kTaken, std::memory_order_acquire))
-                Contend();
-        }
-        void unlock()
-        {
-            if (state_.exchange(kFree, std::memory_order_release) == kWanted)
-                state_.notify_one();
-        }
-
-    private:
-        static constexpr int kFree = 0, kTaken = 1, kWanted = 2;
-        void Contend()
-        {
-            while (state_.exchange(kWanted, std::memory_order_acquire) != kFree)
-                state_.wait(kWanted, std::memory_order_relaxed);
-        }
-        std::atomic<int> state_{kFree};
-    };
-
 public:
     static constexpr size_t kLargestBlock = 512;
     static constexpr size_t kSlabBytes = size_t{64} << 10;
@@ -82,12 +55,14 @@ public:
     // The heap's lock, held to free many blocks one after another.
     class Hold {
     public:
-        explicit Hold(BlockHeap &heap) : heap_(heap), lock_(heap.lock_) {}
+        explicit Hold(BlockHeap &heap) : heap_(heap) { AcquireSRWLockExclusive(&heap_.lock_); }
+        ~Hold() { ReleaseSRWLockExclusive(&heap_.lock_); }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
         HeapFree Free(const void *block) { return heap_.FreeHeld(block); }
 
     private:
         BlockHeap &heap_;
-        std::lock_guard<Lock> lock_;
     };
 
 private:
@@ -109,7 +84,9 @@ private:
     bool InRegion(const void *block) const;
     HeapFree FreeHeld(const void *block);
 
-    Lock lock_;
+    // Taken for a few dozen instructions at a time, and nearly never wanted by two threads
+    // at once.
+    SRWLOCK lock_ = SRWLOCK_INIT;
     Slab *withRoom_[kClasses] = {}; // per size class, its slabs that have a free block
     size_t live_ = 0;
     std::atomic<char *> region_{nullptr};
