@@ -27,9 +27,8 @@ namespace {
 const int kIdAfterLast = 0x7FFFFFFF;
 
 // How long a synchronous caller, and the worker after a request, stay awake for what
-// they wait for before they sleep, while a processor is idle (awakewait.h): a short
-// request (a function by its address) takes a few microseconds, and the requests of a
-// stop come one after another.
+// they wait for before they sleep (awakewait.h): a short request (a function by its
+// address) takes a few microseconds, and the requests of a stop come one after another.
 const auto kCallerAwake = std::chrono::microseconds(200);
 const auto kWorkerAwake = std::chrono::microseconds(200);
 

@@ -29,15 +29,17 @@ TEST(AwakeWait, EndsWithWhatItWaitsForOrByItsLimit)
     EXPECT_TRUE(QelWaitAwake(std::chrono::microseconds(500), [&done] { return done.load(); }));
 }
 
-TEST(AwakeWait, NoThreadStaysAwakeWhileEveryProcessorIsBusy)
+TEST(AwakeWait, WhileEveryProcessorIsBusyAWaiterStillSeesWhatItWaitsForAndEndsByItsLimit)
 {
     // As many threads as processors that want to run all the time: no processor is idle,
-    // however busy the machine is otherwise.
-    std::atomic<bool> stop{false};
+    // however busy the machine is otherwise. One of them also does what is waited for.
+    std::atomic<bool> stop{false}, done{false};
     std::vector<std::thread> busy;
     for (int k = 0; k < Processors(); ++k)
-        busy.emplace_back([&stop] {
-            while (!stop.load(std::memory_order_relaxed)) {
+        busy.emplace_back([&stop, &done, k] {
+            for (long turn = 0; !stop.load(std::memory_order_relaxed); ++turn) {
+                if (k == 0 && turn == 1000000)
+                    done = true;
             }
         });
     // The reading is a few milliseconds old at most.
@@ -47,7 +49,10 @@ TEST(AwakeWait, NoThreadStaysAwakeWhileEveryProcessorIsBusy)
         idle = QelProcessorIdle();
     }
     EXPECT_FALSE(idle);
-    EXPECT_FALSE(QelWaitAwake(std::chrono::seconds(20), [] { return false; })) << "it returns at once";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(QelWaitAwake(std::chrono::milliseconds(2), [] { return false; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it ends by its limit";
+    EXPECT_TRUE(QelWaitAwake(std::chrono::seconds(20), [&done] { return done.load(); }));
     stop = true;
     for (std::thread &thread : busy)
         thread.join();

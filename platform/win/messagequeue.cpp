@@ -336,8 +336,7 @@ MessageQueue::Found MessageQueue::Retrieve(MSG *message, HWND filter, UINT first
         if (Clock::now() - lastTaken_ < kRunOfMessages) {
             // In a run of posted messages (the notices of requests that the thread asks
             // one after another) the next one comes soon, sooner than a sleeping thread
-            // is woken where processors sleep: it stays awake a little first, while that
-            // takes nobody's processor (awakewait.h).
+            // is woken: it stays awake a little first (awakewait.h).
             hold.unlock();
             QelWaitAwake(kAwake, [this, &changed] {
                 std::lock_guard<std::mutex> look(lock_);
