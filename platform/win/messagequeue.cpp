@@ -1,5 +1,6 @@
 #include "messagequeue.h"
 
+#include "awakewait.h"
 #include "lasterror.h"
 #include "processstart.h"
 #include "processthreads.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/eventfd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qelwin {
@@ -335,18 +335,13 @@ MessageQueue::Found MessageQueue::Retrieve(MSG *message, HWND filter, UINT first
         auto changed = [this, seen] { return changes_ != seen; };
         if (Clock::now() - lastTaken_ < kRunOfMessages) {
             // In a run of posted messages (the notices of requests that the thread asks
-            // one after another) the next one comes soon: a thread that sleeps on an idle
-            // machine is woken only once its processor has left its sleep state, which
-            // took 50 to 100 us here. So it stays awake a little first, yielding its
-            // processor at each look.
+            // one after another) the next one comes soon, sooner than a sleeping thread
+            // is woken: it stays awake a little first (awakewait.h).
             hold.unlock();
-            const Clock::time_point end = Clock::now() + kAwake;
-            bool moved = false;
-            while (!moved && Clock::now() < end) {
-                std::this_thread::yield();
+            QelWaitAwake(kAwake, [this, &changed] {
                 std::lock_guard<std::mutex> look(lock_);
-                moved = changed();
-            }
+                return changed();
+            });
             hold.lock();
             if (changed())
                 continue;
