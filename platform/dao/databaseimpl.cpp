@@ -7,6 +7,7 @@
 #include "jetlike.h"
 #include "jetnames.h"
 #include "passwordcheck.h"
+#include "rolledbackview.h"
 #include "sqlitefail.h"
 
 #include <algorithm>
@@ -46,6 +47,15 @@ std::string Text(sqlite3_stmt *statement, int column)
 {
     JetValue value = ReadColumn(statement, column);
     return value.kind == JetValue::Text ? value.text : std::string();
+}
+
+// Before anything of SQLite runs in the process. SQLite counts every allocation under a
+// process-wide lock, for statistics that nothing here reads; a program file's load makes
+// millions of them. This must come before SQLite starts, so the first use sets it.
+void StartSqlite()
+{
+    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemoryStatistics;
 }
 
 [[noreturn]] void ThrowClaimFailure(FileClaim::Failure failure, const std::string &path, const char *source)
@@ -97,6 +107,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Open(const std::string &path, bool e
                                                  const std::string &password)
 {
     const char *source = SRC_WORKSPACE;
+    StartSqlite();
     FileClaim::Failure failure;
     std::unique_ptr<FileClaim> claim = FileClaim::Take(path, false, exclusive, readOnly, &failure);
     if (!claim)
@@ -115,6 +126,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Open(const std::string &path, bool e
 std::shared_ptr<DatabaseImpl> DatabaseImpl::Create(const std::string &path, const std::string &password)
 {
     const char *source = SRC_WORKSPACE;
+    StartSqlite();
     FileClaim::Failure failure;
     std::unique_ptr<FileClaim> claim = FileClaim::Take(path, true, true, false, &failure);
     if (!claim)
@@ -138,11 +150,6 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Create(const std::string &path, cons
 
 void DatabaseImpl::Connect(bool exclusive, const char *source)
 {
-    // SQLite counts every allocation under a process-wide lock, for statistics that
-    // nothing here reads; a program file's load makes millions of them. This must come
-    // before SQLite starts, so the first connection of the process sets it.
-    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)noMemoryStatistics;
     int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                 SQLITE_OPEN_EXRESCODE;
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
@@ -240,17 +247,27 @@ void DatabaseImpl::CheckCompanions(const char *source)
     case Companions::HotJournal:
         break;
     }
-    // The mark is read from the file as it lies, the journal unheeded. A transaction of
-    // ours that died changed table pages, never the mark's: a file of ours shows it
-    // still, and its journal is rolled back by the connection that opens it next.
+    // SQLite is about to roll the journal back into the file, so the file is judged as
+    // the rollback will leave it. That must show the mark, or be empty: a file that was
+    // empty before the transaction had nothing committed in it to lose. The file as it
+    // lies proves nothing either way: a process killed while it wrote its pages may have
+    // left even the first page's tree unreadable.
     sqlite3 *probe = nullptr;
     int rc = sqlite3_open_v2(ImmutableUri(m_path).c_str(), &probe,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, RolledBackVfs());
     if (!probe)
         throw std::bad_alloc();
-    const FormatRows rows = rc == SQLITE_OK ? ReadFormatRows(probe) : FormatRows();
+    bool ours = false;
+    if (rc == SQLITE_OK) {
+        ours = ReadFormatRows(probe).format == kFormat;
+        sqlite3_stmt *raw = nullptr;
+        if (!ours && sqlite3_prepare_v2(probe, "PRAGMA page_count", -1, &raw, nullptr) == SQLITE_OK) {
+            Statement pages(raw);
+            ours = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == 0;
+        }
+    }
     sqlite3_close_v2(probe);
-    if (rows.format != kFormat)
+    if (!ours)
         ThrowJet(source, JET_UNRECOGNIZED_FORMAT, m_path);
 }
 

@@ -6,8 +6,9 @@
 // that has one), MSysDaoFields and MSysDaoIndexes
 // (the Jet definition of every table) and MSysDaoQueries (the stored queries, by name,
 // in their Jet SQL). A file without them is no database of this engine (3343), and
-// neither is one with a write-ahead log or one whose hot journal lies beside a file
-// without the mark: those are refused before SQLite may write to them. A file
+// neither is one with a write-ahead log or one whose hot journal would roll it back to
+// a file without the mark (rolledbackview.h): those are refused before SQLite may write
+// to them. A file
 // is damaged (3049) only when its mark has been read: whatever hides the mark makes it
 // a file of no known kind (3343). Every page is checked at open, so that a damaged
 // file is refused then and not at some later query, unless the file is still as a
