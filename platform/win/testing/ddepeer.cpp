@@ -1,14 +1,16 @@
 // A program on this layer for the tests of DDE and process start, chosen by
 // QEL_DDEPEER_MODE: "serve" registers "PeerService" and answers every execute on
 // "PeerTopic" with DDE_FACK, after "sleep MS" only once that time has passed, and ends on
-// "quit"; "busy" runs for a second without a message loop, so it is never idle; any
-// other mode ends at once.
+// "quit"; "busy" waits without a message loop, so it is never idle, until a signal or the
+// end of its parent ends it; any other mode ends at once.
 #include "ddeml.h"
 #include "windows.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +37,10 @@ int main()
     const char *mode = getenv("QEL_DDEPEER_MODE");
     std::string chosen = mode != nullptr ? mode : "";
     if (chosen == "busy") {
-        sleep(1);
-        return 0;
+        // It never outlives its test.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            pause();
     }
     if (chosen != "serve")
         return 0;
