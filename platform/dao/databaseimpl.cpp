@@ -30,7 +30,6 @@ const char kCatalogSql[] =
     " IgnoreNulls INTEGER NOT NULL, Required INTEGER NOT NULL, PRIMARY KEY(TableName, IndexName, Position));"
     "CREATE TABLE MSysDaoQueries(Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT NOT NULL);";
 
-const int kMaxTransactions = 5; // Jet's limit of nested transactions
 
 bool IsReservedTable(const char *name)
 {
@@ -637,6 +636,7 @@ void DatabaseImpl::AppendTable(TableSchema schema, const char *source)
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
     ++m_schemaGeneration;
+    ++m_definitionChanges;
 }
 
 void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
@@ -710,6 +710,7 @@ void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
     ++m_schemaGeneration;
+    ++m_definitionChanges;
 }
 
 void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, const char *source)
@@ -735,6 +736,7 @@ void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, c
     if (rc != SQLITE_DONE)
         Fail(rc, source);
     m_queries[FoldName(name)] = std::make_pair(name, sql);
+    ++m_definitionChanges;
 }
 
 std::shared_ptr<TableCounters> DatabaseImpl::Counters(const TableSchema &table)
@@ -871,6 +873,7 @@ void DatabaseImpl::BeginTrans(const char *source)
         ExecKept(m_begin, "BEGIN", source);
     else
         ExecInternal("SAVEPOINT qel_" + std::to_string(m_depth), source);
+    m_definitionsAtBegin[m_depth] = m_definitionChanges;
     ++m_depth;
 }
 
@@ -910,6 +913,9 @@ void DatabaseImpl::Rollback(const char *source)
     if (m_depth == 0)
         ThrowJet(source, JET_NO_TRANSACTION);
     BeforeChange();
+    // Tables and queries defined inside the transaction are gone; reading the catalog
+    // again costs more than many a request, so only then.
+    bool definitionsGone = true;
     if (sqlite3_get_autocommit(m_db)) {
         m_depth = 0;
     } else {
@@ -918,10 +924,12 @@ void DatabaseImpl::Rollback(const char *source)
                                   : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint,
                      source);
         --m_depth;
+        definitionsGone = m_definitionChanges != m_definitionsAtBegin[m_depth];
     }
-    // Tables defined and rows counted inside the transaction may be gone.
+    // Rows counted inside the transaction may be gone.
     ForgetCounts();
-    LoadDefinitions(source);
+    if (definitionsGone)
+        LoadDefinitions(source);
     if (m_depth == 0)
         MarkAutoNumbers(source);
 }

@@ -178,6 +178,11 @@ private:
     std::shared_ptr<StatementCache> m_statements = std::make_shared<StatementCache>();
     Statement m_begin, m_commit;
     uint64_t m_schemaGeneration = 0;
+    // Counts the tables, indexes and queries defined, and what it stood at as each
+    // transaction level began, which a rollback to that level compares.
+    static constexpr int kMaxTransactions = 5; // Jet's limit of nested transactions
+    uint64_t m_definitionChanges = 0;
+    uint64_t m_definitionsAtBegin[kMaxTransactions] = {};
     uint64_t m_changeGeneration = 0;
 };
 
