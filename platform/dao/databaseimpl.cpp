@@ -449,10 +449,12 @@ void DatabaseImpl::Close()
 {
     if (!m_db)
         return;
-    for (const std::weak_ptr<DatabaseChild> &weak : m_children)
+    // Taken out first: a child that goes while it is detached takes itself out of the list.
+    std::vector<std::weak_ptr<DatabaseChild>> children;
+    children.swap(m_children);
+    for (const std::weak_ptr<DatabaseChild> &weak : children)
         if (std::shared_ptr<DatabaseChild> child = weak.lock())
             child->Detach();
-    m_children.clear();
     m_watchers.clear();
     m_statements->Close();
     m_begin = Statement();
@@ -947,14 +949,12 @@ void DatabaseImpl::KeepAutoNumbersTaken()
 
 void DatabaseImpl::Adopt(const std::shared_ptr<DatabaseChild> &child)
 {
-    if (m_children.size() >= 64 && m_children.size() == m_children.capacity()) {
-        std::vector<std::weak_ptr<DatabaseChild>> live;
-        for (const std::weak_ptr<DatabaseChild> &weak : m_children)
-            if (!weak.expired())
-                live.push_back(weak);
-        m_children.swap(live);
-    }
     m_children.push_back(child);
+}
+
+void DatabaseImpl::ForgetGoneChildren()
+{
+    std::erase_if(m_children, [](const std::weak_ptr<DatabaseChild> &weak) { return weak.expired(); });
 }
 
 void DatabaseImpl::Watch(ChangeWatcher *watcher)

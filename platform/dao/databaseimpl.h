@@ -119,6 +119,11 @@ public:
     void Rollback(const char *source);
 
     void Adopt(const std::shared_ptr<DatabaseChild> &child);
+    // Called by a child as it goes: its entry goes with it, and so the memory that the
+    // entry held (a child made together with its count, by make_shared, is freed only
+    // once nothing refers to it, weakly either), rather than piling up until the
+    // database closes.
+    void ForgetGoneChildren();
 
     // Every change of the file is announced first, to the watchers of that moment.
     void Watch(ChangeWatcher *watcher);
