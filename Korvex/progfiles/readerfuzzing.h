@@ -1,6 +1,7 @@
 // What the fuzz targets of the program readers share: a host that takes every download
 // block, the string resources that the readers and the database layer load, a scratch
-// symbol database and a scratch file for the input, which the readers open by name.
+// symbol database and a scratch file for the input, which the readers open by name, both
+// in memory where the system allows.
 // Included by one fuzz target per program.
 #pragma once
 
@@ -12,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <string>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,10 +78,15 @@ const QEL_MODULE_RESOURCES &FuzzResources()
     return resources;
 }
 
-// A path for mkstemp in the temporary folder ($TMPDIR, else /tmp): a folder in memory
-// there makes the database's journal cheap.
+// A path for mkstemp in a folder in memory (/dev/shm) when the system has one, else in
+// the temporary folder ($TMPDIR, else /tmp). Each input's rows are written to the
+// database and rolled back again: on a disk, its journal and the growing and cutting of
+// the file waited for the file system several times longer than the reader ran.
 std::string TempPattern(const char *name)
 {
+    struct statfs memory;
+    if (statfs("/dev/shm", &memory) == 0 && memory.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0)
+        return std::string("/dev/shm/") + name + "XXXXXX";
     const char *folder = getenv("TMPDIR");
     return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + name + "XXXXXX";
 }
