@@ -78,17 +78,30 @@ const QEL_MODULE_RESOURCES &FuzzResources()
     return resources;
 }
 
-// A path for mkstemp in a folder in memory (/dev/shm) when the system has one, else in
-// the temporary folder ($TMPDIR, else /tmp). Each input's rows are written to the
-// database and rolled back again: on a disk, its journal and the growing and cutting of
-// the file waited for the file system several times longer than the reader ran.
+// The folder of the files that each input makes: a folder in memory (/dev/shm) when the
+// system has one, else the temporary folder ($TMPDIR, else /tmp). Each input's rows are
+// written to the database and rolled back again, and a reader copies its program file
+// (and the stabs parser writes its temporary files) into the temporary folder: on a
+// disk, that waited for the file system several times longer than the reader ran. So
+// the folder in memory becomes the temporary folder of the process as well.
+const std::string &ScratchFolder()
+{
+    static const std::string folder = [] {
+        struct statfs memory;
+        if (statfs("/dev/shm", &memory) == 0 && memory.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0) {
+            setenv("TMP", "/dev/shm", 1);
+            return std::string("/dev/shm");
+        }
+        const char *temporary = getenv("TMPDIR");
+        return std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
+    }();
+    return folder;
+}
+
+// A path for mkstemp in the scratch folder.
 std::string TempPattern(const char *name)
 {
-    struct statfs memory;
-    if (statfs("/dev/shm", &memory) == 0 && memory.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0)
-        return std::string("/dev/shm/") + name + "XXXXXX";
-    const char *folder = getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + name + "XXXXXX";
+    return ScratchFolder() + "/" + name + "XXXXXX";
 }
 
 // One empty symbol database per process, removed at its end.
