@@ -305,11 +305,27 @@ TEST_F(OpenForProgramTest, AnUnfinishedLoadIsRebuilt)
     EXPECT_FALSE(NextLoadKeeps());
 }
 
-TEST_F(OpenForProgramTest, ADatabaseWithAnotherPasswordIsRebuilt)
+// The engine's mark with a password that is not the one of its name: another program's
+// database of this engine, or one of ours under a name it was not made for.
+TEST_F(OpenForProgramTest, ADatabaseWithAnotherPasswordIsLeftByteForByte)
 {
-    CdbDBEngine engine;
-    engine.CreateWorkspace("ws", "admin", "").CreateDatabase(m_database, dbLangGeneral ";pwd=other", 0).Close();
-    EXPECT_FALSE(NextLoadKeeps());
+    {
+        CdbDBEngine engine;
+        CdbDatabase other =
+            engine.CreateWorkspace("ws", "admin", "").CreateDatabase(m_database, dbLangGeneral ";pwd=other", 0);
+        CdbTableDef table = other.CreateTableDef("Notes");
+        CdbField field = table.CreateField("Text", dbText, 255);
+        table.Fields.Append(field);
+        other.TableDefs.Append(table);
+        other.Close();
+    }
+    const std::string before = Contents(m_database);
+    for (BOOL rebuild : {FALSE, TRUE}) {
+        CString description;
+        EXPECT_EQ(LoadError(&description, rebuild), 3343u);
+        EXPECT_GE(description.Find("is not a symbol database"), 0) << static_cast<LPCTSTR>(description);
+        EXPECT_TRUE(Contents(m_database) == before) << "the file was changed";
+    }
 }
 
 TEST_F(OpenForProgramTest, ADatabaseWithoutTheTablesIsRebuilt)

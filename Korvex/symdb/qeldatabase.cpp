@@ -181,9 +181,12 @@ BOOL CQelDatabase::OpenForProgram(CString basePath, CString programPath, BOOL re
         CFileStatus status;
         switch (e->m_nErrorCode) {
         case kBadPassword:
-            e->Delete();
-            stale = TRUE;
-            break;
+            // Every symbol database has the password of its name: one with another is
+            // some other program's file, or ours under a name it was not made for, and
+            // holds nothing that this load may delete.
+            e->m_nErrorCode = kForeignFile;
+            e->m_strDescription = ForeignFileText(path);
+            throw;
         case kDamaged:
             // Damaged past its mark: ours only when it carries a password, since
             // another tool's database of this engine has none.

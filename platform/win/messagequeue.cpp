@@ -107,14 +107,14 @@ void MessageQueue::Changed()
     }
 }
 
-bool MessageQueue::Watch(int fd, std::function<void()> onReadable)
+bool MessageQueue::Watch(int fd, short events, std::function<void(short)> onReady)
 {
     std::lock_guard<std::mutex> hold(lock_);
     if (closed_)
         return false;
     if (wakeFd_ < 0 && (wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
         return false;
-    watched_.push_back({fd, std::move(onReadable)});
+    watched_.push_back({fd, events, std::move(onReady)});
     ++watchChanges_;
     Changed();
     return true;
@@ -150,7 +150,7 @@ void MessageQueue::PollDescriptors(bool sleep, ULONGLONG seen, Clock::time_point
             polledChanges_ = watchChanges_.load();
             pollfds_.assign(1, pollfd{wakeFd_, POLLIN, 0});
             for (const Watched &watched : polled_)
-                pollfds_.push_back({watched.fd, POLLIN, 0});
+                pollfds_.push_back({watched.fd, watched.events, 0});
         }
         if (polled_.empty()) {
             // Nothing left to watch: the thread waits as any other, and holds no
@@ -186,10 +186,10 @@ void MessageQueue::PollDescriptors(bool sleep, ULONGLONG seen, Clock::time_point
         if (pollfds_[i + 1].revents == 0)
             continue;
         // A handler that changed what is watched has made this list stale; the rest are
-        // still readable at the next look.
+        // still ready at the next look.
         if (watchChanges_.load() != polledChanges_)
             break;
-        polled_[i].onReadable();
+        polled_[i].onReady(pollfds_[i + 1].revents);
     }
 }
 
