@@ -2,6 +2,8 @@
 // run. Each iteration times four things:
 // - first_load: IQelSymbol::LoadFile's request with no symbol database beside the program
 //   (recognition, the database built, the sections and globals passes);
+// - load_indexes: the indexes that the load left for later (which the engine makes while
+//   idle, or before the first request that reads the database), made afterwards;
 // - reload: the same request again, now that the database is there and current;
 // - gdb_first_query: gdb-multiarch -batch answering one "info line", which makes it read
 //   the debugging information and line table of the unit that holds the function;
@@ -12,7 +14,11 @@
 // - all_modules: the read of every other module after them, in one transaction, with
 //   the rows it wrote per second;
 // - gdb_expand_symtabs: gdb-multiarch -batch expanding the symbol tables of every unit
-//   (maint expand-symtabs), the nearest that gdb does to reading every module.
+//   (maint expand-symtabs), the nearest that gdb does to reading every module;
+// - plain_sqlite_rows_per_s: the rows that the module passes wrote, written again with
+//   sqlite3 alone into the database of the first load (plaininserts.h), per second;
+// - database_MB: the database once every module is read, next to the debugging sections
+//   of the program (debug_sections_MB) that it was read from.
 // A third benchmark times the load and the read of every module of a Tasking .out file
 // of 3000 modules (testdata/tasking/make-tasking.py --bench) beside the same for the
 // firmware, in the same run: the rows of every table per second of load and module
@@ -55,6 +61,7 @@
 
 #include "benchfirmware.h"
 #include "eomfprogram.h"
+#include "plaininserts.h"
 
 #include <chrono>
 #include <elf.h>
@@ -83,24 +90,53 @@ const QEL_MODULE_RESOURCES &BenchResources()
     return resources;
 }
 
-// The entries of the program's symbol table; 0 when it has none or the file is no 32-bit
-// ELF file.
-size_t ElfSymbolCount(const fs::path &program)
+// The section headers of a 32-bit ELF file, with the names of their string table;
+// false when the file is none.
+bool ReadSectionHeaders(const fs::path &program, std::vector<Elf32_Shdr> *sections, std::string *names)
 {
     std::ifstream in(program, std::ios::binary);
     Elf32_Ehdr header{};
     if (!in.read(reinterpret_cast<char *>(&header), sizeof header) || header.e_ident[EI_CLASS] != ELFCLASS32 ||
         header.e_shentsize != sizeof(Elf32_Shdr))
+        return false;
+    sections->resize(header.e_shnum);
+    in.seekg(header.e_shoff);
+    if (!in.read(reinterpret_cast<char *>(sections->data()), std::streamsize(sections->size() * sizeof(Elf32_Shdr))) ||
+        header.e_shstrndx >= sections->size())
+        return false;
+    const Elf32_Shdr &strings = (*sections)[header.e_shstrndx];
+    names->resize(strings.sh_size);
+    in.seekg(strings.sh_offset);
+    return bool(in.read(names->data(), std::streamsize(names->size())));
+}
+
+// The bytes of the program's debugging sections (".debug_*"), what its symbol database
+// holds once every module is read.
+size_t DebugSectionBytes(const fs::path &program)
+{
+    std::vector<Elf32_Shdr> sections;
+    std::string names;
+    if (!ReadSectionHeaders(program, &sections, &names))
+        return 0;
+    size_t bytes = 0;
+    for (const Elf32_Shdr &section : sections)
+        if (section.sh_name < names.size() && names.compare(section.sh_name, 7, ".debug_") == 0)
+            bytes += section.sh_size;
+    return bytes;
+}
+
+// The entries of the program's symbol table; 0 when it has none or the file is no 32-bit
+// ELF file.
+size_t ElfSymbolCount(const fs::path &program)
+{
+    std::vector<Elf32_Shdr> sections;
+    std::string names;
+    if (!ReadSectionHeaders(program, &sections, &names))
         return 0;
     size_t count = 0;
-    in.seekg(header.e_shoff);
-    for (int i = 0; i < header.e_shnum; ++i) {
-        Elf32_Shdr section{};
-        if (!in.read(reinterpret_cast<char *>(&section), sizeof section))
-            return 0;
+    for (const Elf32_Shdr &section : sections)
         if (section.sh_type == SHT_SYMTAB && section.sh_entsize != 0)
             count += section.sh_size / section.sh_entsize;
-    }
     return count;
 }
 
@@ -120,6 +156,8 @@ double TimeLoad(const fs::path &program, const std::string &database, std::strin
     auto reports = std::make_shared<QelHost::HostReports>();
     host->SetReports(reports);
     auto engine = std::make_unique<CControllerSymbolEngine>(owner);
+    // The indexes that the load leaves for later are timed apart (TimeLoadIndexes).
+    engine->SetIdleWait(INFINITE);
 
     CSymbolRequest request(RequesterSynchronous);
     request.m_nCode = RequestCodeLoadFile;
@@ -150,6 +188,22 @@ double TimeLoad(const fs::path &program, const std::string &database, std::strin
     return -1;
 }
 
+// Makes the indexes that the load of `database` left for later, as the engine makes
+// them once the load has answered; answers the seconds, or a negative value.
+double TimeLoadIndexes(const fs::path &database, std::string &failure)
+{
+    CQelDatabase connection;
+    if (!connection.Open(database.c_str(), FALSE, FALSE)) {
+        failure = "the database of the first load cannot be opened";
+        return -1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    connection.MakeLoadIndexes();
+    const double seconds = SecondsSince(start);
+    connection.Close(FALSE);
+    return seconds;
+}
+
 void LoadNextToGdb(benchmark::State &state)
 {
     if (!OnPath("gdb-multiarch")) {
@@ -168,17 +222,19 @@ void LoadNextToGdb(benchmark::State &state)
     const std::string gdbQueryCommand = gdb + " -ex 'info line f1500_3' '" + program.string() + "' > /dev/null 2>&1";
     const std::string gdbStartCommand = gdb + " '" + program.string() + "' > /dev/null 2>&1";
 
-    std::vector<double> firstLoads, reloads, gdbQueries, gdbStarts;
+    std::vector<double> firstLoads, loadIndexes, reloads, gdbQueries, gdbStarts;
     for (auto _ : state) {
         fs::remove(database);
         const double firstLoad = TimeLoad(program, "built", failure);
-        const double reload = firstLoad < 0 ? -1 : TimeLoad(program, "reused", failure);
+        const double indexes = firstLoad < 0 ? -1 : TimeLoadIndexes(database, failure);
+        const double reload = indexes < 0 ? -1 : TimeLoad(program, "reused", failure);
         if (reload < 0) {
             state.SkipWithError(failure.c_str());
             break;
         }
         state.SetIterationTime(firstLoad);
         firstLoads.push_back(firstLoad);
+        loadIndexes.push_back(indexes);
         reloads.push_back(reload);
 
         const double gdbQuery = TimeCommand(gdbQueryCommand);
@@ -194,6 +250,7 @@ void LoadNextToGdb(benchmark::State &state)
         const double firstLoad = Median(firstLoads), reload = Median(reloads);
         const double gdbQuery = Median(gdbQueries), gdbStart = Median(gdbStarts);
         state.counters["first_load_s"] = firstLoad;
+        state.counters["load_indexes_s"] = Median(loadIndexes);
         state.counters["reload_s"] = reload;
         state.counters["gdb_first_query_s"] = gdbQuery;
         state.counters["gdb_cold_start_s"] = gdbStart;
@@ -212,7 +269,8 @@ LONG RowCount(CQelRecordset &&rows)
 }
 
 // Reads the modules of `program`, whose database (of a first load) is `database`: the
-// seconds of each of `sample` modules, then of all the others; the rows they wrote.
+// seconds of each of `sample` modules, then of all the others, and the rows that the
+// others wrote.
 template <class Reader = CELFFile>
 bool TimeModules(const fs::path &program, const fs::path &database, const std::vector<LONG> &sample,
                  std::vector<double> *each, double *all, LONG *rows, std::string &failure)
@@ -233,6 +291,8 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
         return false;
     }
     CQelTargetFile &reader = *made;
+    // What the engine makes before it reads a module, when the load left it.
+    connection.MakeLoadIndexes();
     const LONG count = RowCount(CDBModuls(connection.GetDatabase()));
     for (LONG modul : sample) {
         const auto start = std::chrono::steady_clock::now();
@@ -245,6 +305,11 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
             return false;
         }
     }
+    auto moduleTableRows = [&connection] {
+        return RowCount(CDBSymbolInfo(connection.GetDatabase())) + RowCount(CDBTypeInfo(connection.GetDatabase())) +
+               RowCount(CDBSourceLines(connection.GetDatabase()));
+    };
+    const LONG before = moduleTableRows();
     const auto start = std::chrono::steady_clock::now();
     connection.BeginTrans();
     for (LONG modul = 1; modul <= count; ++modul) {
@@ -256,8 +321,7 @@ bool TimeModules(const fs::path &program, const fs::path &database, const std::v
     }
     connection.CommitTrans();
     *all = SecondsSince(start);
-    *rows = RowCount(CDBSymbolInfo(connection.GetDatabase())) + RowCount(CDBTypeInfo(connection.GetDatabase())) +
-            RowCount(CDBSourceLines(connection.GetDatabase()));
+    *rows = moduleTableRows() - before;
     reader.Close();
     connection.Close(FALSE);
     return true;
@@ -273,8 +337,10 @@ void ModulesNextToGdb(benchmark::State &state)
     BenchFolder folder("load-bench");
     const fs::path program = FirmwareCopy(folder.path, failure);
     const fs::path database = folder.path / "firmware.mdb", loaded = folder.path / "loaded.mdb";
+    const fs::path plain = folder.path / "plain.mdb";
     std::error_code error;
-    if (program.empty() || TimeLoad(program, "built", failure) < 0 || !fs::copy_file(database, loaded, error)) {
+    if (program.empty() || TimeLoad(program, "built", failure) < 0 || TimeLoadIndexes(database, failure) < 0 ||
+        !fs::copy_file(database, loaded, error)) {
         state.SkipWithError(failure.empty() ? "the firmware cannot be loaded" : failure.c_str());
         return;
     }
@@ -284,8 +350,9 @@ void ModulesNextToGdb(benchmark::State &state)
     for (LONG modul = 7; modul <= 3000; modul += 200)
         sample.push_back(modul);
 
-    std::vector<double> each, alls, expands;
+    std::vector<double> each, alls, expands, plainRates;
     LONG rows = 0;
+    PlainInserts plainRows;
     for (auto _ : state) {
         fs::copy_file(loaded, database, fs::copy_options::overwrite_existing, error);
         double all = 0;
@@ -301,15 +368,33 @@ void ModulesNextToGdb(benchmark::State &state)
             break;
         }
         expands.push_back(expand);
+        fs::copy_file(loaded, plain, fs::copy_options::overwrite_existing, error);
+        if (plainRows.RowCount() == 0 && !plainRows.Read(loaded.string(), database.string(), failure)) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        const double plainSeconds = plainRows.Write(plain.string(), failure);
+        if (plainSeconds < 0) {
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        plainRates.push_back(double(plainRows.RowCount()) / plainSeconds);
     }
     if (!state.error_occurred()) {
-        const double all = Median(alls), expand = Median(expands);
+        const double all = Median(alls), expand = Median(expands), plainRate = Median(plainRates);
+        const double debugSections = double(DebugSectionBytes(program)) / 1e6;
+        const double size = double(fs::file_size(database)) / 1e6;
         state.counters["module_median_ms"] = Median(each) * 1e3;
         state.counters["all_modules_s"] = all;
         state.counters["gdb_expand_symtabs_s"] = expand;
         state.counters["all_modules/gdb_expand_symtabs"] = all / expand;
         state.counters["module_rows"] = double(rows);
         state.counters["module_rows_per_s"] = double(rows) / all;
+        state.counters["plain_sqlite_rows_per_s"] = plainRate;
+        state.counters["module_rows_per_s/plain_sqlite"] = double(rows) / all / plainRate;
+        state.counters["database_MB"] = size;
+        state.counters["debug_sections_MB"] = debugSections;
+        state.counters["database/debug_sections"] = size / debugSections;
     }
 }
 
@@ -465,6 +550,7 @@ double LoadAndReadModules(const fs::path &program, LONG *rows, std::string &fail
         failure = program.string() + " cannot be opened for its modules";
         return -1;
     }
+    connection.MakeLoadIndexes();
     const LONG count = RowCount(CDBModuls(connection.GetDatabase()));
     const auto start = std::chrono::steady_clock::now();
     connection.BeginTrans();

@@ -28,12 +28,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,9 +286,16 @@ TEST_F(Brennet, GuardedCallsWaitForInitAndCleanupWithoutInitIsHarmless)
     EXPECT_EQ(component_->Cleanup(), S_OK);
 }
 
+// A path that names no file, or one that the INI calls would not read: a pipe, which
+// would hold every read until a writer came, a device, a file past their limit.
 TEST_F(Brennet, InitRefusesAProjectThatIsNoProfile)
 {
     std::string missing = (std::filesystem::temp_directory_path() / "brennet-no-such.ini").string();
+    std::string folder = (std::filesystem::temp_directory_path() / "brennet-projectXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string pipe = folder + "/pipe.ini", big = folder + "/big.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(big, std::ios::binary) << "[Brennet]\n" << std::string(QEL_INI_FILE_LIMIT, ';');
     struct Case {
         CComVariant project;
         std::string message;
@@ -294,6 +303,9 @@ TEST_F(Brennet, InitRefusesAProjectThatIsNoProfile)
         {CComVariant(), "Invalid project profile  !"},
         {Text(""), "Invalid project profile  !"},
         {Text(missing.c_str()), "Invalid project profile " + missing + " !"},
+        {Text(pipe.c_str()), "Invalid project profile " + pipe + " !"},
+        {Text("/dev/zero"), "Invalid project profile /dev/zero !"},
+        {Text(big.c_str()), "Invalid project profile " + big + " !"},
     };
     for (const Case &c : cases) {
         GiveErrorSink();
@@ -301,6 +313,7 @@ TEST_F(Brennet, InitRefusesAProjectThatIsNoProfile)
         EXPECT_EQ(TakeErrors(), (std::vector<std::string>{c.message, "Component initialisation failed !"}));
         EXPECT_EQ(component_->IsInitialized(), S_FALSE);
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Brennet, EventsAndTracesFollowTheComponentsLifeAtEachLevel)
@@ -1263,9 +1276,10 @@ TEST_F(EasyCodeOnWatchProgram, AWatchForTheToolShowsTheValueAtTheNextStopAndOnly
                            "g_zero",  "origin",  "grid",    "missing", "g_level", "shared_name"};
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0; }));
+    // The latest answer is followed once the pooled objects have let theirs go, however
+    // slowly the worker answers.
+    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0 && link->FollowsWatch(); }));
     PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PendingWatches(), 0);
     EXPECT_EQ(link->PooledWatches(), 4);
     Host()->Target()->Stop(main);
@@ -1327,9 +1341,10 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
                            "g_ulong", "g_llong"};
     for (const char *name : names)
         EXPECT_EQ(Fire(1, 13, {CComVariant(name)}), S_OK) << name;
-    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0; }));
+    // The latest answer is followed once the pooled objects have let theirs go, however
+    // slowly the worker answers.
+    ASSERT_TRUE(PumpUntil([&] { return link->PendingWatches() == 0 && link->FollowsWatch(); }));
     PumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(link->FollowsWatch());
     EXPECT_EQ(link->PooledWatches(), 4);
     EXPECT_GT(_pAtlModule->GetLockCount(), linked);
     // Ten more whose answers are still to come when the link goes: the messages are taken
@@ -1348,6 +1363,7 @@ TEST_F(EasyCodeOnWatchProgram, EveryWatchObjectGoesWithTheLinkFollowedPooledOrWa
     }
     EXPECT_TRUE(waiting);
     EXPECT_EQ(component_->Cleanup(), S_OK);
+    PumpUntil([&] { return _pAtlModule->GetLockCount() <= linked - 1; });
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(_pAtlModule->GetLockCount(), linked - 1) << "only the tool's object is let go besides them";
 }

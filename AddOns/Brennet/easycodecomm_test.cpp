@@ -203,6 +203,18 @@ TEST_F(EasyCodeComm, EveryEventSendsItsHostCommandOrSlot)
     EXPECT_EQ(outs[1].lVal, 0);
 }
 
+// An event whose arguments the link's sink cannot take is refused before the link sees
+// it, and the tool learns so: a refusal is no success.
+TEST_F(EasyCodeComm, AnEventWithArgumentsTheSinkCannotTakeIsAnsweredWithTheRefusal)
+{
+    Connect();
+    EXPECT_EQ(Fire(1, 13), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(Fire(1, 1, {CComVariant("main.c"), CComVariant("not a line")}), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Fire(2, 6, {CComVariant("main.c"), I4(1)}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(HostCommands(), Lines{});
+    EXPECT_EQ(Calls(), Lines{});
+}
+
 TEST_F(EasyCodeComm, StoredBreakpointsGoAgainByFileInAnyCaseAndStopAtTheFirstFailure)
 {
     Connect();

@@ -40,10 +40,17 @@ const char *CIniProfile::SectionName(LPCSTR section)
 
 BOOL CIniProfile::IsOpen()
 {
-    // Opening the file for no access, as the platform would, asks no more than this: a
-    // file (not a folder) is there.
-    DWORD attributes = GetFileAttributesA(m_path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // A file that the INI calls read: a regular one (a folder, a device or a pipe the
+    // open refuses) within their limit. Anything else would read as empty, and each
+    // write to it fail, without a word.
+    HANDLE file = CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    CloseHandle(file);
+    return high == 0 && low <= QEL_INI_FILE_LIMIT;
 }
 
 BOOL CIniProfile::DeleteSection(LPCSTR section)

@@ -18,7 +18,7 @@ public:
     // they go to "Main". The path is kept whole, however long.
     CIniProfile(LPCSTR filePath, LPCSTR defaultSection);
 
-    // The file exists.
+    // The file exists and can be read: a regular file within the INI calls' limit.
     BOOL IsOpen() override;
     BOOL DeleteSection(LPCSTR section) override;
     BOOL DeleteEntry(LPCSTR section, LPCSTR entry) override;

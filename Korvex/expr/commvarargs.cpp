@@ -84,11 +84,11 @@ HRESULT ReadVariableEntry(const VARIANT &names, const VARIANT &values, LONG inde
     if (FAILED(OpenRows(texts, names, VT_BSTR, layout.texts, &textCount)) ||
         FAILED(OpenRows(numbers, values, VT_I4, layout.numbers, &numberCount)) || index < 0 || index >= numberCount)
         return E_INVALIDARG;
-    TagTransferIn entry;
+    TagTransferIn entry{};
     if (index < textCount) {
         const BSTR *slot = texts.Texts() + static_cast<size_t>(index) * layout.texts;
         for (int i = 0; i < layout.texts; ++i)
-            Assign(entry.texts[i], slot[i]);
+            entry.texts[i] = slot[i];
     }
     const LONG *slot = numbers.Numbers() + static_cast<size_t>(index) * layout.numbers;
     for (int i = 0; i < layout.numbers; ++i)
@@ -130,7 +130,7 @@ HRESULT ReadLifetimes(const VARIANT &numbers, CLifetimeTagArray &lifetimes)
         return E_INVALIDARG;
     const LONG count = array.Extent(0);
     lifetimes.SetSize(count);
-    TagTransferIn entry;
+    TagTransferIn entry{};
     for (LONG i = 0; i < count; ++i) {
         const LONG *slot = array.Numbers() + static_cast<size_t>(i) * layout.numbers;
         for (int k = 0; k < layout.numbers; ++k)
@@ -149,11 +149,11 @@ HRESULT ReadMembers(const VARIANT &names, const VARIANT &values, CMemberTagArray
         FAILED(OpenRows(numbers, values, VT_I4, layout.numbers, &numberCount)) || textCount != numberCount)
         return E_INVALIDARG;
     members.SetSize(numberCount);
-    TagTransferIn entry;
+    TagTransferIn entry{};
     for (LONG i = 0; i < numberCount; ++i) {
         const BSTR *text = texts.Texts() + static_cast<size_t>(i) * layout.texts;
         for (int k = 0; k < layout.texts; ++k)
-            Assign(entry.texts[k], text[k]);
+            entry.texts[k] = text[k];
         const LONG *slot = numbers.Numbers() + static_cast<size_t>(i) * layout.numbers;
         for (int k = 0; k < layout.numbers; ++k)
             entry.numbers[k] = slot[k];

@@ -1,15 +1,21 @@
 // A process killed while it writes a symbol database leaves the last committed state:
 // the next open either accepts the database as it was before the pass began, or
 // rebuilds it, and its queries answer no half-written module.
+#include "dbschema.h"
 #include "qeldbexception.h"
 #include "qelquerydef.h"
 #include "symbolwriters.h"
 #include "testing/symdbtesting.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -150,6 +156,40 @@ protected:
             _exit(2);
     }
 
+    // Runs `pass` in a child process, which ends inside it, its transaction still open.
+    template <class Pass>
+    static void DieInside(Pass pass)
+    {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                pass();
+            } catch (CQeldbException *e) {
+            }
+            _exit(3); // the pass must end the process itself
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::string Contents(const CString &path) const
+    {
+        std::ifstream in(static_cast<LPCTSTR>(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Whether the engine's mark can be read in the file as it lies, its journal unheeded.
+    BOOL MarkReadableInFile() const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2("file:" + m_database + "?immutable=1", &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        BOOL readable = sqlite3_exec(db, "SELECT Value FROM MSysDaoInfo", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return readable;
+    }
+
     static int s_tickFd;
     CString m_program;
     CString m_database;
@@ -204,6 +244,128 @@ TEST_F(CrashRecoveryTest, AFirstLoadThatDiesIsBuiltAnewNextTime)
     CDBProgram program(db.GetDatabase());
     EXPECT_EQ(program.GetRecordCount(), 0);
     EXPECT_EQ(CountOf(db, 1), 0);
+}
+
+TEST_F(CrashRecoveryTest, IndexesThatADyingProcessWasMakingAreMadeWholeByTheNext)
+{
+    // A load that left its indexes for later.
+    {
+        CQelDatabase db;
+        db.SetIndexesAfterLoad(TRUE);
+        ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+        db.BeginTrans();
+        WriteGlobals(db);
+        ReadModul(db, 1, 20000, nullptr);
+        db.CommitTrans();
+    }
+    int missing = 0;
+    {
+        CQelDatabase db;
+        ASSERT_TRUE(db.Open(m_database, TRUE, FALSE));
+        missing = CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase());
+    }
+    ASSERT_GE(missing, 2);
+
+    // The next process keeps one and dies while it makes another.
+    int ticks[2];
+    ASSERT_EQ(pipe(ticks), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ticks[0]);
+        s_tickFd = ticks[1];
+        try {
+            CQelDatabase db;
+            if (!db.OpenForProgram(m_program, m_program, FALSE) || !db.MakeLoadIndex())
+                _exit(3);
+            db.BeginTrans();
+            db.MakeLoadIndex();
+            Tick();
+        } catch (CQeldbException *e) {
+            e->Delete();
+        }
+        for (;;)
+            pause();
+    }
+    close(ticks[1]);
+    char tick;
+    EXPECT_EQ(read(ticks[0], &tick, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ticks[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    CQelDatabase db;
+    ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+    EXPECT_TRUE(IsRead(db, 1)); // kept
+    EXPECT_EQ(CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase()), missing - 1);
+    ASSERT_TRUE(db.LacksLoadIndexes());
+    db.MakeLoadIndexes();
+    EXPECT_EQ(CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase()), 0);
+    EXPECT_EQ(CountOf(db, 1), 20000);
+}
+
+// A process killed while it writes the pages of a transaction may leave the file's
+// first page new and the pages it leads to not yet written, or the other way round: the
+// file alone then hides even the engine's mark, which the journal's originals still
+// carry. The next load rolls the journal back and judges the file as that leaves it.
+TEST_F(CrashRecoveryTest, AFileWhoseKilledTransactionHidesItsMarkIsRolledBackAndBuiltAnew)
+{
+    // The first transaction of all, which makes the engine's catalog in an empty file
+    // (its writes stand in for the engine's own: they cannot be stopped half way)...
+    auto creation = [this] {
+        DieInside([this] {
+            WriteFile(m_database, "");
+            sqlite3 *db = nullptr;
+            sqlite3_open(m_database, &db);
+            sqlite3_exec(db,
+                         "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=2; BEGIN;"
+                         "CREATE TABLE MSysDaoInfo(Name TEXT PRIMARY KEY, Value TEXT NOT NULL);"
+                         "INSERT INTO MSysDaoInfo VALUES('Format', 'Qelvane DAO 1');"
+                         "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 200) INSERT INTO Filler SELECT randomblob(3000) FROM n;",
+                         nullptr, nullptr, nullptr);
+            _exit(0);
+        });
+    };
+    // ...and the first of the load, once the database has its tables.
+    auto load = [this] {
+        DieInside([this] {
+            CQelDatabase db;
+            if (!db.OpenForProgram(m_program, m_program, FALSE))
+                _exit(4);
+            db.BeginTrans();
+            WriteGlobals(db);
+            ReadModul(db, 1, 3000, nullptr);
+            _exit(0);
+        });
+    };
+    const std::pair<const char *, std::function<void()>> kills[] = {{"creation", creation}, {"load", load}};
+    for (const auto &[what, kill] : kills) {
+        SCOPED_TRACE(what);
+        remove(m_database);
+        remove(m_database + "-journal");
+        kill();
+        const std::string journal = Contents(m_database + "-journal");
+        ASSERT_TRUE(!journal.empty() && journal[0] != '\0') << "no hot journal";
+        std::string file = Contents(m_database);
+        ASSERT_GE(file.size(), 4096u);
+        file.replace(0, 4096, 4096, '\0');
+        WriteFile(m_database, file);
+        ASSERT_FALSE(MarkReadableInFile());
+
+        CQelDatabase db;
+        try {
+            ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+        } catch (CQeldbException *e) {
+            ADD_FAILURE() << e->m_nErrorCode << " " << static_cast<LPCTSTR>(e->m_strDescription);
+            e->Delete();
+            continue;
+        }
+        EXPECT_TRUE(db.WasBuilt());
+        EXPECT_EQ(CDBProgram(db.GetDatabase()).GetRecordCount(), 0);
+    }
 }
 
 } // namespace

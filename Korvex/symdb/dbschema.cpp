@@ -31,7 +31,8 @@ struct IndexDefinition {
     // Only the stored queries use it, and the load of a program fills its table: a
     // database built for a load gets it once the load's rows are in, since SQLite makes
     // an index from the sorted rows several times faster than it keeps one up as rows
-    // come one by one.
+    // come one by one; and the load answers before it is made, since making it costs
+    // as much as the load's own writing.
     BOOL afterLoad = FALSE;
 };
 
@@ -92,13 +93,13 @@ const FieldDefinition kSourceLineFields[] = {{IDS_DB_SOURCELINEINDEX, L, REQ | A
                                        {IDS_DB_LENGTH, L, REQ},                 {IDS_DB_SECTIONINDEX, L, REQ},
                                        {IDS_DB_SOURCEFILEINDEX, L, REQ}};
 // The line at an address is looked for by mode and address, and a line's ranges by
-// file and line number: without the last two keys each such query reads the whole
-// table, whose size grows with every module read. No query seeks a section's lines by
-// address (the planner takes the key by mode and address and checks the section), so
-// there is no key for that: each line a module read writes would update it for nothing.
+// file and line number: without these two keys each such query reads the whole table,
+// whose size grows with every module read. No query seeks a section's lines (the
+// planner takes the key by mode and address and checks the section), so there is no key
+// by section, nor by section and address: each line a module read writes would update
+// it for nothing, and it would take an eighth of the file.
 const IndexDefinition kSourceLineIndexes[] = {
     {IDS_DB_SOURCELINEINDEXKEY, {IDS_DB_SOURCELINEINDEX}, 1, TRUE, TRUE},
-    {IDS_DB_SECTIONINDEXKEY, {IDS_DB_SECTIONINDEX}, 1, FALSE, FALSE},
     {IDS_DB_LINENUMBERKEY, {IDS_DB_SOURCEFILEINDEX, IDS_DB_SOURCELINE}, 2, FALSE, FALSE},
     {IDS_DB_LINEMODEADDRESSKEY, {IDS_DB_ADDRESSMODE, IDS_DB_ADDRESSVALUE}, 2, FALSE, FALSE}};
 
@@ -360,35 +361,91 @@ void CreateSymbolDatabaseSchema(CdbDatabase *pDatabase, const COleDateTime &crea
     CreateTable(pDatabase, kWritersTable, indexesAfterLoad);
     CDBWriters writers(pDatabase);
     writers.AddNew();
-    // A database that still lacks indexes is of no schema that a build makes whole.
-    writers.m_Schema = indexesAfterLoad ? kSymbolDatabaseSchemaUnfinished : kSymbolDatabaseSchema;
+    writers.m_Schema = kSymbolDatabaseSchema;
     writers.m_Readers = kSymbolDatabaseReaders;
     writers.Update();
 }
 
-void CreateSymbolDatabaseLoadIndexes(CdbDatabase *pDatabase)
+namespace {
+
+struct LoadIndex {
+    const TableDefinition *table;
+    const IndexDefinition *index;
+};
+
+// The indexes left for after the load, in the order of the schema: the small tables'
+// first, so that the requests that need only those find them soonest.
+std::vector<LoadIndex> LoadIndexes()
 {
-    auto addTo = [pDatabase](const TableDefinition &definition) {
-        CQelTableDef table(pDatabase);
-        BOOL opened = FALSE;
-        for (size_t i = 0; i < definition.indexCount; ++i) {
-            const IndexDefinition &x = definition.indexes[i];
-            if (!x.afterLoad)
-                continue;
-            if (!opened)
-                table.Open(LoadText(definition.name));
-            opened = TRUE;
-            CString fieldNames[3];
-            table.AddIndex(IndexInfo(x, fieldNames));
-        }
+    std::vector<LoadIndex> indexes;
+    auto add = [&indexes](const TableDefinition &definition) {
+        for (size_t i = 0; i < definition.indexCount; ++i)
+            if (definition.indexes[i].afterLoad)
+                indexes.push_back({&definition, &definition.indexes[i]});
     };
     for (const TableDefinition &definition : kTablesBeforeQueries)
-        addTo(definition);
+        add(definition);
     for (const TableDefinition &definition : kTablesAfterQueries)
-        addTo(definition);
-    CDBWriters writers(pDatabase);
-    writers.Open();
-    writers.Edit();
-    writers.m_Schema = kSymbolDatabaseSchema;
-    writers.Update();
+        add(definition);
+    return indexes;
+}
+
+// The names of the indexes that the database holds on the table.
+std::vector<CString> HeldIndexNames(CdbDatabase *pDatabase, const CString &table)
+{
+    std::vector<CString> names;
+    QeldbCall([&] {
+        CdbTableDef definition = pDatabase->TableDefs[table];
+        const LONG count = definition.Indexes.GetCount();
+        for (LONG i = 0; i < count; ++i)
+            names.push_back(definition.Indexes[i].GetName());
+    });
+    return names;
+}
+
+// Calls `visit(index)` for each index left for after the load that the database does
+// not hold, until it answers FALSE.
+template <class Visit>
+void ForEachMissingLoadIndex(CdbDatabase *pDatabase, Visit visit)
+{
+    const TableDefinition *table = nullptr;
+    std::vector<CString> held;
+    for (const LoadIndex &load : LoadIndexes()) {
+        if (load.table != table) {
+            table = load.table;
+            held = HeldIndexNames(pDatabase, LoadText(table->name));
+        }
+        const CString name = LoadText(load.index->name);
+        BOOL made = FALSE;
+        for (const CString &heldName : held)
+            made = made || heldName.CompareNoCase(name) == 0;
+        if (!made && !visit(load))
+            return;
+    }
+}
+
+} // namespace
+
+int CountMissingSymbolDatabaseLoadIndexes(CdbDatabase *pDatabase)
+{
+    int missing = 0;
+    ForEachMissingLoadIndex(pDatabase, [&missing](const LoadIndex &) {
+        ++missing;
+        return TRUE;
+    });
+    return missing;
+}
+
+BOOL CreateSymbolDatabaseLoadIndex(CdbDatabase *pDatabase)
+{
+    BOOL made = FALSE;
+    ForEachMissingLoadIndex(pDatabase, [&](const LoadIndex &load) {
+        CQelTableDef table(pDatabase);
+        table.Open(LoadText(load.table->name));
+        CString fieldNames[3];
+        table.AddIndex(IndexInfo(*load.index, fieldNames));
+        made = TRUE;
+        return FALSE;
+    });
+    return made;
 }

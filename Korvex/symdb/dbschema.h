@@ -16,21 +16,22 @@ const LONG kSymbolDatabaseVersion = 214;
 // either raises its number, so that databases that an older build wrote are rebuilt
 // (host/qelhost/qelhostrows_test.sh keeps the rows of the test programs with the readers' number
 // and will not take other rows under the same one).
-const LONG kSymbolDatabaseSchema = 5;
+// A database of this schema may lack indexes that its load left for later (below): an
+// older build, which takes every index of its schema for made, builds it anew.
+const LONG kSymbolDatabaseSchema = 6;
 const LONG kSymbolDatabaseReaders = 2;
-// The schema mark of a database built for a load that has not yet made the indexes
-// that only the stored queries use.
-const LONG kSymbolDatabaseSchemaUnfinished = 0;
 
 // Makes the tables and stored queries of a new database in their order, and writes the
 // Version row with `creationTime`. With `indexesAfterLoad`, the indexes that only the
 // stored queries use, on the tables that a program's load fills, are left for
-// CreateSymbolDatabaseLoadIndexes. A failure throws CQeldbException.
+// CreateSymbolDatabaseLoadIndex. A failure throws CQeldbException.
 void CreateSymbolDatabaseSchema(CdbDatabase *pDatabase, const COleDateTime &creationTime,
                                 BOOL indexesAfterLoad = FALSE);
-// Makes the indexes left for after the load, over the rows that it wrote, and marks the
-// schema whole. A failure throws CQeldbException.
-void CreateSymbolDatabaseLoadIndexes(CdbDatabase *pDatabase);
+// The indexes left for after the load that the database does not hold.
+int CountMissingSymbolDatabaseLoadIndexes(CdbDatabase *pDatabase);
+// Makes the first index left for after the load that the database does not hold, over
+// the rows of its table; FALSE when it holds them all. A failure throws CQeldbException.
+BOOL CreateSymbolDatabaseLoadIndex(CdbDatabase *pDatabase);
 
 // The text of a string-table id; FALSE when there is none.
 using StringSource = std::function<BOOL(UINT id, CString &text)>;

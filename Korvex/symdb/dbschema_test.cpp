@@ -103,7 +103,7 @@ TEST_F(SchemaTest, EveryIndexSeeksAndKeysAreUnique)
         {"Program", "ProgramIndexKey"},           {"Sections", "SectionIndexKey"},
         {"Moduls", "ModulIndexKey"},              {"SourceFiles", "SourceFileIndexKey"},
         {"SourceFiles", "EntryInFileKey"},        {"SourceLines", "SourceLineIndexKey"},
-        {"SourceLines", "SectionIndexKey"},       {"Functions", "FunctionIndexKey"},
+        {"Functions", "FunctionIndexKey"},
         {"Types", "TypeIndexKey"},                {"Types", "Data_4Key"},
         {"Symbols", "SymbolIndexkey"},            {"ModulSectionRelation", "ModulSectionKey"},
         {"ModulSourceFileRelation", "ModulSourceFileKey"}, {"SectionSourceFileRelation", "SectionSourceFileKey"}};

@@ -223,27 +223,52 @@ std::string IndexesOf(const CString &path)
     return text;
 }
 
-TEST_F(OpenForProgramTest, ADatabaseBuiltForALoadIsKeptOnceTheLoadHasMadeItsIndexes)
+TEST_F(OpenForProgramTest, ADatabaseWhoseLoadLeftItsIndexesIsKeptAndMadeWholeLater)
 {
-    // A load that never made them (a process that died after committing its rows, say)
-    // left a database whose stored queries would read whole tables.
     {
         CQelDatabase db;
-        db.SetIndexesAfterLoad(TRUE);
         ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
-        MarkLoaded(db, m_program);
+        EXPECT_FALSE(db.LacksLoadIndexes());
+        EXPECT_FALSE(db.MakeLoadIndex());
     }
-    EXPECT_FALSE(NextLoadKeeps());
     const std::string builtWhole = IndexesOf(m_database);
     ASSERT_EQ(remove(m_database), 0);
 
+    // A load that left them (a process that ended before it made them, say) left a
+    // database that is current all the same.
     {
         CQelDatabase db;
         db.SetIndexesAfterLoad(TRUE);
         ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
         MarkLoaded(db, m_program);
+        EXPECT_TRUE(db.LacksLoadIndexes());
+    }
+    const std::string none = IndexesOf(m_database);
+    EXPECT_NE(none, builtWhole);
+    EXPECT_TRUE(NextLoadKeeps());
+
+    {
+        CQelDatabase db;
+        ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+        ASSERT_TRUE(db.LacksLoadIndexes());
+        // One made in a transaction that is rolled back is missing again.
+        db.BeginTrans();
+        EXPECT_TRUE(db.MakeLoadIndex());
+        db.Rollback();
+        EXPECT_TRUE(db.LacksLoadIndexes());
+        // One made outside a transaction is kept at once.
+        ASSERT_TRUE(db.MakeLoadIndex());
+    }
+    const std::string one = IndexesOf(m_database);
+    EXPECT_NE(one, none);
+    EXPECT_NE(one, builtWhole);
+    {
+        CQelDatabase db;
+        ASSERT_TRUE(db.OpenForProgram(m_program, m_program, FALSE));
+        EXPECT_TRUE(db.LacksLoadIndexes());
         db.MakeLoadIndexes();
-        db.MakeLoadIndexes(); // made once
+        EXPECT_FALSE(db.LacksLoadIndexes());
+        EXPECT_FALSE(db.MakeLoadIndex());
     }
     EXPECT_EQ(IndexesOf(m_database), builtWhole);
     EXPECT_TRUE(NextLoadKeeps());
@@ -280,11 +305,27 @@ TEST_F(OpenForProgramTest, AnUnfinishedLoadIsRebuilt)
     EXPECT_FALSE(NextLoadKeeps());
 }
 
-TEST_F(OpenForProgramTest, ADatabaseWithAnotherPasswordIsRebuilt)
+// The engine's mark with a password that is not the one of its name: another program's
+// database of this engine, or one of ours under a name it was not made for.
+TEST_F(OpenForProgramTest, ADatabaseWithAnotherPasswordIsLeftByteForByte)
 {
-    CdbDBEngine engine;
-    engine.CreateWorkspace("ws", "admin", "").CreateDatabase(m_database, dbLangGeneral ";pwd=other", 0).Close();
-    EXPECT_FALSE(NextLoadKeeps());
+    {
+        CdbDBEngine engine;
+        CdbDatabase other =
+            engine.CreateWorkspace("ws", "admin", "").CreateDatabase(m_database, dbLangGeneral ";pwd=other", 0);
+        CdbTableDef table = other.CreateTableDef("Notes");
+        CdbField field = table.CreateField("Text", dbText, 255);
+        table.Fields.Append(field);
+        other.TableDefs.Append(table);
+        other.Close();
+    }
+    const std::string before = Contents(m_database);
+    for (BOOL rebuild : {FALSE, TRUE}) {
+        CString description;
+        EXPECT_EQ(LoadError(&description, rebuild), 3343u);
+        EXPECT_GE(description.Find("is not a symbol database"), 0) << static_cast<LPCTSTR>(description);
+        EXPECT_TRUE(Contents(m_database) == before) << "the file was changed";
+    }
 }
 
 TEST_F(OpenForProgramTest, ADatabaseWithoutTheTablesIsRebuilt)

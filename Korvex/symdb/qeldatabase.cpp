@@ -33,7 +33,7 @@ CString ForeignFileText(const CString &path)
 
 CQelDatabase::CQelDatabase()
     : m_pDatabase(nullptr), m_pWorkspace(nullptr), m_pEngine(nullptr), m_bOpen(FALSE), m_bBuilt(FALSE),
-      m_bIndexesAfterLoad(FALSE), m_bLoadIndexesMissing(FALSE)
+      m_bIndexesAfterLoad(FALSE), m_nLoadIndexesMissing(-1)
 {
 }
 
@@ -87,6 +87,7 @@ BOOL CQelDatabase::Open(CString path, BOOL rethrow, BOOL readOnly)
 {
     if (m_bOpen)
         Close(TRUE);
+    m_nLoadIndexesMissing = -1;
     CFileStatus status;
     if (!CFile::GetStatus(path, status)) {
         Close(FALSE);
@@ -136,25 +137,42 @@ BOOL CQelDatabase::Create(CString path)
         throw;
     }
     m_strPath = path;
-    m_bLoadIndexesMissing = m_bIndexesAfterLoad;
+    return TRUE;
+}
+
+BOOL CQelDatabase::LacksLoadIndexes()
+{
+    if (!m_bOpen)
+        ThrowQeldbException(3420, kSource, "The symbol database is not open.");
+    if (m_nLoadIndexesMissing < 0)
+        m_nLoadIndexesMissing = CountMissingSymbolDatabaseLoadIndexes(m_pDatabase);
+    return m_nLoadIndexesMissing > 0;
+}
+
+BOOL CQelDatabase::MakeLoadIndex()
+{
+    if (!LacksLoadIndexes())
+        return FALSE;
+    // Counted again should it fail: what it made of the index went with the failure.
+    m_nLoadIndexesMissing = -1;
+    if (!CreateSymbolDatabaseLoadIndex(m_pDatabase)) {
+        m_nLoadIndexesMissing = 0;
+        return FALSE;
+    }
+    m_nLoadIndexesMissing = CountMissingSymbolDatabaseLoadIndexes(m_pDatabase);
     return TRUE;
 }
 
 void CQelDatabase::MakeLoadIndexes()
 {
-    if (!m_bLoadIndexesMissing)
-        return;
-    if (!m_bOpen)
-        ThrowQeldbException(3420, kSource, "The symbol database is not open.");
-    CreateSymbolDatabaseLoadIndexes(m_pDatabase);
-    m_bLoadIndexesMissing = FALSE;
+    while (MakeLoadIndex()) {
+    }
 }
 
 BOOL CQelDatabase::OpenForProgram(CString basePath, CString programPath, BOOL rebuild)
 {
     CString path = CutFileExtension(basePath) + LoadStringText(IDS_DB_EXTENSION);
     m_bBuilt = FALSE;
-    m_bLoadIndexesMissing = FALSE;
     BOOL opened = FALSE;
     BOOL stale = FALSE; // a file of ours is there to be deleted
     try {
@@ -163,9 +181,12 @@ BOOL CQelDatabase::OpenForProgram(CString basePath, CString programPath, BOOL re
         CFileStatus status;
         switch (e->m_nErrorCode) {
         case kBadPassword:
-            e->Delete();
-            stale = TRUE;
-            break;
+            // Every symbol database has the password of its name: one with another is
+            // some other program's file, or ours under a name it was not made for, and
+            // holds nothing that this load may delete.
+            e->m_nErrorCode = kForeignFile;
+            e->m_strDescription = ForeignFileText(path);
+            throw;
         case kDamaged:
             // Damaged past its mark: ours only when it carries a password, since
             // another tool's database of this engine has none.
@@ -286,5 +307,6 @@ void CQelDatabase::Rollback()
 {
     if (!m_bOpen)
         ThrowQeldbException(3420, kSource, "The symbol database is not open.");
+    m_nLoadIndexesMissing = -1;
     QeldbCall([&] { m_pWorkspace->Rollback(); });
 }

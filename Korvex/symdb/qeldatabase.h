@@ -35,11 +35,11 @@ public:
     // Opens the symbol database of the program file `programPath`, named after
     // `basePath` with ".mdb" for its extension, when it still describes the program
     // file, or builds it anew (always when `rebuild` is 1). A damaged database (its
-    // pages, its catalog or the text of a stored query), or one with another password,
-    // is rebuilt too: it is a cache. A file that another
-    // connection holds, or that is not proven to be a symbol database of this system
-    // (damage that hides the engine's format mark leaves nothing to prove it), is left
-    // as it is and the load fails with CQeldbException. TRUE with the database open.
+    // pages, its catalog or the text of a stored query) is rebuilt too: it is a cache.
+    // A file that another connection holds, or that is not proven to be a symbol
+    // database of this system by the engine's format mark and the password of its name
+    // (damage that hides the mark leaves nothing to prove it), is left as it is and the
+    // load fails with CQeldbException. TRUE with the database open.
     BOOL OpenForProgram(CString basePath, CString programPath, BOOL rebuild);
 
     // Creates a new, empty symbol database with its tables and stored queries, and
@@ -53,11 +53,17 @@ public:
     void Rollback();
 
     // Whether a database that OpenForProgram builds from now on leaves the indexes that
-    // only the stored queries use for MakeLoadIndexes, which the load calls once it has
-    // written its rows. Such a database is not current until they are made.
+    // only the stored queries use for after the load (MakeLoadIndex), to be made over
+    // the rows that it wrote. Such a database is current without them: a process that
+    // ends before they are made leaves them to the next one that opens it.
     void SetIndexesAfterLoad(BOOL afterLoad) { m_bIndexesAfterLoad = afterLoad; }
-    // Makes the indexes that the database built for this load still lacks; nothing for a
-    // database that has them. A failure throws CQeldbException.
+    // Whether the symbol database lacks indexes that its load left for later. The
+    // queries answer alike with them and without them only where no plan takes them,
+    // so they are made before the database is read.
+    BOOL LacksLoadIndexes();
+    // Makes the first index that the database lacks, at once unless a transaction is
+    // open (then with it); FALSE when it lacks none. A failure throws CQeldbException.
+    BOOL MakeLoadIndex();
     void MakeLoadIndexes();
 
     BOOL IsOpen() const { return m_bOpen; }
@@ -82,5 +88,5 @@ private:
     BOOL m_bOpen;
     BOOL m_bBuilt;
     BOOL m_bIndexesAfterLoad;
-    BOOL m_bLoadIndexesMissing;
+    int m_nLoadIndexesMissing; // -1: not known, as after a rollback, which may take made ones back
 };

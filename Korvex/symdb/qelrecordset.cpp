@@ -25,105 +25,155 @@ bool Converted(const CdbVariant &value, VARTYPE type, CdbVariant &out)
     return true;
 }
 
+void ReadLong(CdbField &field, LONG &value)
+{
+    if (field.GetLong(value))
+        return;
+    // The fields of a new record are mostly Null, which reads as 0 and needs no
+    // VARIANT made to say so.
+    if (field.IsNull()) {
+        value = 0;
+        return;
+    }
+    CdbVariant number;
+    value = Converted(field.GetValue(), VT_I4, number) ? number.lVal : 0;
+}
+
+void WriteLong(CdbField &field, LONG value)
+{
+    VARIANT number;
+    number.vt = VT_I4;
+    number.lVal = value;
+    field.SetValue(number);
+}
+
+void ReadBool(CdbField &field, BOOL &value)
+{
+    CdbVariant flag;
+    value = Converted(field.GetValue(), VT_BOOL, flag) && flag.boolVal != VARIANT_FALSE;
+}
+
+void WriteBool(CdbField &field, BOOL value)
+{
+    VARIANT flag;
+    flag.vt = VT_BOOL;
+    flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    field.SetValue(flag);
+}
+
+void ReadText(CdbField &field, CString &value)
+{
+    if (field.GetText(value)) {
+        // A zero inside the text ends it, as it ends the text read through UTF-16.
+        const int end = static_cast<int>(std::strlen(value));
+        if (end < value.GetLength())
+            value = value.Left(end);
+        return;
+    }
+    if (field.IsNull()) {
+        value.Empty();
+        return;
+    }
+    CdbVariant text;
+    if (Converted(field.GetValue(), VT_BSTR, text))
+        value = static_cast<LPCWSTR>(text.bstrVal);
+    else
+        value.Empty();
+}
+
+void ReadDateTime(CdbField &field, COleDateTime &value)
+{
+    CdbVariant date;
+    if (Converted(field.GetValue(), VT_DATE, date)) {
+        value = COleDateTime(date.date);
+    } else {
+        value = COleDateTime();
+        value.SetStatus(COleDateTime::null);
+    }
+}
+
+void WriteDateTime(CdbField &field, const COleDateTime &value)
+{
+    VARIANT date;
+    date.vt = VT_NULL;
+    if (value.GetStatus() == COleDateTime::valid) {
+        date.vt = VT_DATE;
+        date.date = value.m_dt;
+    }
+    field.SetValue(date);
+}
+
 } // namespace
 
-CdbField &CQelFieldExchange::NextField(LPCTSTR name, BOOL *autoIncrement)
+void CQelFieldExchange::Exchange(LPCTSTR name, Kind kind, void *member)
 {
     std::vector<CQelRecordset::BoundColumn> &columns = m_pSet->m_columns;
     if (m_nColumn == columns.size()) {
         CdbField field = m_pSet->m_Recordset.Fields[name];
         BOOL isAuto = (field.GetAttributes() & dbAutoIncrField) != 0;
-        columns.push_back(CQelRecordset::BoundColumn{field, isAuto});
+        columns.push_back(CQelRecordset::BoundColumn{field, isAuto, kind, member});
     }
     CQelRecordset::BoundColumn &column = columns[m_nColumn++];
-    *autoIncrement = column.autoIncrement;
-    return column.field;
+    if (m_nMode == Read)
+        column.Read();
+    else
+        column.Write();
 }
 
 void DFX_Long(CQelFieldExchange *pFX, LPCTSTR name, LONG &value)
 {
-    BOOL autoIncrement;
-    CdbField &field = pFX->NextField(name, &autoIncrement);
-    if (pFX->m_nMode == CQelFieldExchange::Read) {
-        if (field.GetLong(value))
-            return;
-        // The fields of a new record are mostly Null, which reads as 0 and needs no
-        // VARIANT made to say so.
-        if (field.IsNull()) {
-            value = 0;
-            return;
-        }
-        CdbVariant number;
-        value = Converted(field.GetValue(), VT_I4, number) ? number.lVal : 0;
-    } else if (!autoIncrement) {
-        VARIANT number;
-        number.vt = VT_I4;
-        number.lVal = value;
-        field.SetValue(number);
-    }
+    pFX->Exchange(name, CQelFieldExchange::Long, &value);
 }
 
 void DFX_Bool(CQelFieldExchange *pFX, LPCTSTR name, BOOL &value)
 {
-    BOOL autoIncrement;
-    CdbField &field = pFX->NextField(name, &autoIncrement);
-    if (pFX->m_nMode == CQelFieldExchange::Read) {
-        CdbVariant flag;
-        value = Converted(field.GetValue(), VT_BOOL, flag) && flag.boolVal != VARIANT_FALSE;
-    } else {
-        VARIANT flag;
-        flag.vt = VT_BOOL;
-        flag.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        field.SetValue(flag);
-    }
+    pFX->Exchange(name, CQelFieldExchange::Bool, &value);
 }
 
 void DFX_Text(CQelFieldExchange *pFX, LPCTSTR name, CString &value)
 {
-    BOOL autoIncrement;
-    CdbField &field = pFX->NextField(name, &autoIncrement);
-    if (pFX->m_nMode == CQelFieldExchange::Read) {
-        if (field.GetText(value)) {
-            // A zero inside the text ends it, as it ends the text read through UTF-16.
-            const int end = static_cast<int>(std::strlen(value));
-            if (end < value.GetLength())
-                value = value.Left(end);
-            return;
-        }
-        if (field.IsNull()) {
-            value.Empty();
-            return;
-        }
-        CdbVariant text;
-        if (Converted(field.GetValue(), VT_BSTR, text))
-            value = static_cast<LPCWSTR>(text.bstrVal);
-        else
-            value.Empty();
-    } else {
-        field.SetValue(static_cast<LPCTSTR>(value));
-    }
+    pFX->Exchange(name, CQelFieldExchange::Text, &value);
 }
 
 void DFX_DateTime(CQelFieldExchange *pFX, LPCTSTR name, COleDateTime &value)
 {
-    BOOL autoIncrement;
-    CdbField &field = pFX->NextField(name, &autoIncrement);
-    if (pFX->m_nMode == CQelFieldExchange::Read) {
-        CdbVariant date;
-        if (Converted(field.GetValue(), VT_DATE, date)) {
-            value = COleDateTime(date.date);
-        } else {
-            value = COleDateTime();
-            value.SetStatus(COleDateTime::null);
-        }
-    } else {
-        VARIANT date;
-        date.vt = VT_NULL;
-        if (value.GetStatus() == COleDateTime::valid) {
-            date.vt = VT_DATE;
-            date.date = value.m_dt;
-        }
-        field.SetValue(date);
+    pFX->Exchange(name, CQelFieldExchange::DateTime, &value);
+}
+
+void CQelRecordset::BoundColumn::Read()
+{
+    switch (kind) {
+    case CQelFieldExchange::Long:
+        ReadLong(field, *static_cast<LONG *>(member));
+        break;
+    case CQelFieldExchange::Bool:
+        ReadBool(field, *static_cast<BOOL *>(member));
+        break;
+    case CQelFieldExchange::Text:
+        ReadText(field, *static_cast<CString *>(member));
+        break;
+    case CQelFieldExchange::DateTime:
+        ReadDateTime(field, *static_cast<COleDateTime *>(member));
+        break;
+    }
+}
+
+void CQelRecordset::BoundColumn::Write()
+{
+    switch (kind) {
+    case CQelFieldExchange::Long:
+        if (!autoIncrement)
+            WriteLong(field, *static_cast<LONG *>(member));
+        break;
+    case CQelFieldExchange::Bool:
+        WriteBool(field, *static_cast<BOOL *>(member));
+        break;
+    case CQelFieldExchange::Text:
+        field.SetValue(static_cast<LPCTSTR>(*static_cast<CString *>(member)));
+        break;
+    case CQelFieldExchange::DateTime:
+        WriteDateTime(field, *static_cast<COleDateTime *>(member));
+        break;
     }
 }
 
@@ -179,10 +229,17 @@ void CQelRecordset::Close()
 {
     if (m_bOpen) {
         m_bOpen = FALSE;
-        m_columns.clear();
+        Unbind();
         QeldbCall([&] { m_Recordset.Close(); });
     }
     m_pQueryDef.reset();
+}
+
+void CQelRecordset::Unbind()
+{
+    m_columns.clear();
+    m_bBound = FALSE;
+    m_newValues.clear();
 }
 
 CString CQelRecordset::GetDefaultDBName()
@@ -203,7 +260,57 @@ void CQelRecordset::AddNew()
 {
     EnsureOpen();
     QeldbCall([&] { m_Recordset.AddNew(); });
-    Exchange(CQelFieldExchange::Read);
+    if (!m_bBound || m_newValues.empty()) {
+        Exchange(CQelFieldExchange::Read);
+        if (!m_bBound)
+            return;
+        m_newValues.resize(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const BoundColumn &column = m_columns[c];
+            NewValue &value = m_newValues[c];
+            switch (column.kind) {
+            case CQelFieldExchange::Long:
+                value.number = *static_cast<const LONG *>(column.member);
+                break;
+            case CQelFieldExchange::Bool:
+                value.number = *static_cast<const BOOL *>(column.member);
+                break;
+            case CQelFieldExchange::Text:
+                value.text = *static_cast<const CString *>(column.member);
+                break;
+            case CQelFieldExchange::DateTime:
+                value.date = *static_cast<const COleDateTime *>(column.member);
+                break;
+            }
+        }
+        return;
+    }
+    // A new record holds what the first one held, but for its auto number: no field
+    // needs to be read to know it.
+    QeldbCall([&] {
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            BoundColumn &column = m_columns[c];
+            const NewValue &value = m_newValues[c];
+            if (column.autoIncrement) {
+                column.Read();
+                continue;
+            }
+            switch (column.kind) {
+            case CQelFieldExchange::Long:
+                *static_cast<LONG *>(column.member) = value.number;
+                break;
+            case CQelFieldExchange::Bool:
+                *static_cast<BOOL *>(column.member) = value.number;
+                break;
+            case CQelFieldExchange::Text:
+                *static_cast<CString *>(column.member) = value.text;
+                break;
+            case CQelFieldExchange::DateTime:
+                *static_cast<COleDateTime *>(column.member) = value.date;
+                break;
+            }
+        }
+    });
 }
 
 void CQelRecordset::Edit()
@@ -330,8 +437,20 @@ void CQelRecordset::EnsureOpen()
 
 void CQelRecordset::Exchange(UINT mode)
 {
-    CQelFieldExchange exchange(mode, this);
-    QeldbCall([&] { DoFieldExchange(&exchange); });
+    QeldbCall([&] {
+        if (m_bBound) {
+            for (BoundColumn &column : m_columns) {
+                if (mode == CQelFieldExchange::Read)
+                    column.Read();
+                else
+                    column.Write();
+            }
+            return;
+        }
+        CQelFieldExchange exchange(mode, this);
+        DoFieldExchange(&exchange);
+        m_bBound = TRUE;
+    });
 }
 
 void CQelRecordset::ReadCurrent()

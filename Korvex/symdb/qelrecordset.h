@@ -24,9 +24,12 @@ public:
 
     CQelFieldExchange(UINT mode, CQelRecordset *pSet) : m_nMode(mode), m_pSet(pSet) {}
 
-    // The recordset's field of the next column in exchange order, found by `name`
-    // the first time and kept for the life of the open recordset.
-    CdbField &NextField(LPCTSTR name, BOOL *autoIncrement);
+    // The kinds of member that a column is exchanged with.
+    enum Kind { Long, Bool, Text, DateTime };
+    // Exchanges the next column in exchange order with `member`: its field is found by
+    // `name` the first time and kept, with the member, for the life of the open
+    // recordset.
+    void Exchange(LPCTSTR name, Kind kind, void *member);
 
     UINT m_nMode;
 
@@ -96,15 +99,32 @@ protected:
 
 private:
     friend class CQelFieldExchange;
+    // A column bound to its member: every DoFieldExchange names the same members in
+    // the same order, so once it has run, the columns are exchanged without it.
     struct BoundColumn {
         CdbField field;
         BOOL autoIncrement;
+        CQelFieldExchange::Kind kind;
+        void *member;
+        void Read();
+        void Write();
+    };
+    // What AddNew reads into a member (but an auto number's): the same for every new
+    // record of the open recordset.
+    struct NewValue {
+        LONG number = 0; // of a Long or a flag
+        CString text;
+        COleDateTime date;
     };
 
     void EnsureOpen();
     void Exchange(UINT mode);
     // Reads the record when the recordset stands on one.
     void ReadCurrent();
+    // Forgets the columns, when the recordset closes.
+    void Unbind();
 
     std::vector<BoundColumn> m_columns;
+    BOOL m_bBound = FALSE;           // m_columns holds every column
+    std::vector<NewValue> m_newValues; // per column, once a new record has been read
 };

@@ -154,6 +154,43 @@ TEST_F(RecordsetTest, TheAutoNumberIsTheEnginesAndAddNewReadsIt)
     EXPECT_EQ(rs.m_ItemIndex, assigned);
 }
 
+TEST_F(RecordsetTest, EveryNewRecordShowsTheDefaultsWhateverTheMembersHeld)
+{
+    CItems rs(&m_db);
+    for (LONG code = 1; code <= 3; ++code) {
+        rs.AddNew();
+        EXPECT_EQ(rs.m_Code, 0);
+        EXPECT_EQ(rs.m_Label, "");
+        EXPECT_FALSE(rs.m_Flag);
+        EXPECT_EQ(rs.m_Stamp.GetStatus(), COleDateTime::null);
+        rs.m_Code = code;
+        rs.m_Label.Format("item %d", static_cast<int>(code));
+        rs.m_Flag = code % 2;
+        rs.m_Stamp = COleDateTime(2024, 5, code, 12, 0, 0);
+        rs.Update();
+    }
+    // Read again, from the records as they were stored, also after the recordset reopens.
+    for (int pass = 0; pass < 2; ++pass) {
+        rs.Close();
+        rs.Open();
+        LONG code = 0;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            ++code;
+            EXPECT_EQ(rs.m_Code, code);
+            CString label;
+            label.Format("item %d", static_cast<int>(code));
+            EXPECT_EQ(rs.m_Label, label);
+            EXPECT_EQ(rs.m_Flag, code % 2);
+            EXPECT_EQ(rs.m_Stamp, COleDateTime(2024, 5, code, 12, 0, 0));
+        }
+        EXPECT_EQ(code, 3);
+        rs.AddNew();
+        EXPECT_EQ(rs.m_Code, 0);
+        EXPECT_EQ(rs.m_Label, "");
+        rs.CancelUpdate();
+    }
+}
+
 TEST_F(RecordsetTest, MovingPastTheLastRecordKeepsItsValues)
 {
     AddItem(1, "one");

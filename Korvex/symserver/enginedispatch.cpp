@@ -46,6 +46,10 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
 {
     m_Transactions.push_back(nullptr);
     try {
+        // Made outside the request's transaction, so that a request that fails does not
+        // take them back. One that runs inside another finds them made.
+        if (m_Transactions.size() == 1)
+            MakeLoadIndexesFor(request.m_nCode);
         // The transaction is begun as the handler first reaches the database.
         handler(request);
         EndRequestTransaction(TRUE);
@@ -92,6 +96,45 @@ void CSymbolEngine::RunHandler(const Handler &handler, CSymbolRequest &request)
     }
     KeepFoundModuls(FALSE); // those of a request that failed
     m_Transactions.pop_back();
+}
+
+void CSymbolEngine::MakeLoadIndexesFor(int code)
+{
+    // These read nothing of the loaded program's database; a load leaves the program it
+    // unloads as it stands.
+    switch (code) {
+    case RequestCodeLoadFile:
+    case RequestCodeUnloadFile:
+    case RequestCodeUndefineCodeSection:
+    case RequestCodeControllerRegisters:
+    case RequestCodeStop:
+    case RequestCodeIsDatabase:
+        return;
+    default:
+        break;
+    }
+    CQelDatabase *database = GetProgramDatabase();
+    if (DatabaseLoaded && database != nullptr)
+        database->MakeLoadIndexes();
+}
+
+BOOL CSymbolEngine::MakeLoadIndexWhileIdle()
+{
+    CQelDatabase *database = GetProgramDatabase();
+    if (!DatabaseLoaded || database == nullptr || m_bIdleIndexFailed)
+        return FALSE;
+    try {
+        return database->MakeLoadIndex();
+    } catch (CException *e) {
+        CString text = ExceptionText(e);
+        e->Delete();
+        m_bIdleIndexFailed = TRUE;
+        CQelDiagHelper diagnostics(m_pOwner, "QelSymbolEngine", nullptr);
+        diagnostics.TraceError("%s", static_cast<LPCSTR>(text));
+    } catch (const std::bad_alloc &) {
+        m_bIdleIndexFailed = TRUE;
+    }
+    return FALSE;
 }
 
 void CSymbolEngine::KeepFoundModuls(BOOL committed)

@@ -7,10 +7,10 @@
 #include "symbolengine.h"
 
 #include <atlbase.h>
+#include <awakewait.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 // A thread that waits for its synchronous request. The record lives on the waiting
@@ -27,26 +27,10 @@ namespace {
 const int kIdAfterLast = 0x7FFFFFFF;
 
 // How long a synchronous caller, and the worker after a request, stay awake for what
-// they wait for before they sleep. A thread that sleeps on an idle machine is woken
-// only once its processor has left its sleep state, which took 50 to 100 us here, many
-// times a short request (a function by its address); the requests of a stop come one
-// after another. Awake, the thread yields its processor at each look, so that on a
-// busy machine the thread it waits for, or any other, runs meanwhile.
+// they wait for before they sleep (awakewait.h): a short request (a function by its
+// address) takes a few microseconds, and the requests of a stop come one after another.
 const auto kCallerAwake = std::chrono::microseconds(200);
 const auto kWorkerAwake = std::chrono::microseconds(200);
-
-// Whether `done()` comes within `limit`, looking while yielding the processor.
-template <class Done>
-bool AwakeFor(std::chrono::microseconds limit, Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return done();
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // The stop request that Stop waits for: nobody but the worker may take it away, or Stop
 // would wait for a thread that never ends.
@@ -102,6 +86,8 @@ int CSymbolEngine::Queue(CSymbolRequest *copy, CSymbolRequest &caller, BOOL inte
         }
         m_Queue.AddTail(copy);
         m_bWake = TRUE;
+        // Woken under the lock, the worker would only wait for the lock next.
+        hold.unlock();
         m_Wake.notify_one();
         return id;
     }
@@ -125,10 +111,10 @@ int CSymbolEngine::Queue(CSymbolRequest *copy, CSymbolRequest &caller, BOOL inte
     copy->m_pWaiter = &waiter;
     m_Queue.AddHead(copy);
     m_bWake = TRUE;
-    m_Wake.notify_one();
     ++m_nWaiting;
     hold.unlock();
-    AwakeFor(kCallerAwake, [&waiter] { return waiter.bFinished.load(std::memory_order_acquire); });
+    m_Wake.notify_one();
+    QelWaitAwake(kCallerAwake, [&waiter] { return waiter.bFinished.load(std::memory_order_acquire); });
     hold.lock();
     m_SyncDone.wait(hold, [&waiter] { return waiter.bFinished.load(); });
     // Stop lets the engine go only once every woken caller has left it.
@@ -296,9 +282,13 @@ void CSymbolEngine::RunWorker()
         m_bWake = FALSE;
         CSymbolRequest *request = TakeNextRequest();
         if (request == nullptr) {
-            // The next request of a stop often follows at once.
+            const BOOL idleWork = m_nIdleWaitMs != INFINITE;
             hold.unlock();
-            AwakeFor(kWorkerAwake, [this] { return m_bWake.load(std::memory_order_acquire); });
+            // What a load left for later is the first thing to do while nothing waits.
+            if (idleWork && MakeLoadIndexWhileIdle())
+                continue;
+            // The next request of a stop often follows at once.
+            QelWaitAwake(kWorkerAwake, [this] { return m_bWake.load(std::memory_order_acquire); });
             hold.lock();
             SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
             bool woken =

@@ -331,6 +331,32 @@ TEST_F(EomfLoadTest, AShortDebugRecordIsSkippedWithATrace)
     EXPECT_TRUE(shortTraced);
 }
 
+// A name is a text: a zero byte inside its length ends it. The procedure "main" of the
+// hand program named "ma\0n" is the function "ma"; named "\0ain", it has no name and is
+// no procedure. Either loads: the zero reaches no row.
+TEST_F(EomfLoadTest, ANameEndsAtAZeroByteWithinItsLength)
+{
+    const size_t mainName = 408 + 3 + 4 + 1, mainChecksum = 408 + 3 + 19 - 1;
+    struct Case {
+        size_t zeroAt;
+        std::vector<std::string> functions;
+    } cases[] = {{mainName + 2, {"2 ma 1 512 8 68 -1 2 1"}}, {mainName, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zeroAt - mainName);
+        std::vector<BYTE> program = EomfHandProgram();
+        program[mainChecksum] = BYTE(program[mainChecksum] + program[c.zeroAt]);
+        program[c.zeroAt] = 0;
+        ASSERT_EQ(LoadStatus(WriteProgram("zero.obj", program)), StatusSuccess);
+        ReadAllModules();
+        EXPECT_EQ(Rows<CDBFunctions>(Database(), [](CDBFunctions &f) {
+                      return Join({N(f.m_FunctionIndex), std::string(f.m_Name), N(f.m_AddressMode),
+                                   N(f.m_AddressValue), N(f.m_Length), N(f.m_ReturnType), N(f.m_Scope),
+                                   N(f.m_CallType), N(f.m_SectionIndex)});
+                  }),
+                  c.functions);
+    }
+}
+
 // A file cut between two records looks whole record by record: only a module without
 // its MODEND, or no module ended at all, tells that the rest is missing. A cut right
 // after a MODEND leaves a program of fewer modules, which nothing tells from one that

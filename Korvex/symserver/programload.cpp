@@ -156,7 +156,6 @@ void CSymbolEngine::OnLoadFile(CSymbolRequest &request)
             return;
         }
         reader->ReadGlobals(window);
-        m_Databases[ProgramCount]->MakeLoadIndexes();
         // The client may let go of the object as soon as it has it.
         reader->SetProgramInfo(nullptr);
         CDBModuls moduls(m_Databases[ProgramCount]->GetDatabase());
@@ -169,6 +168,7 @@ void CSymbolEngine::OnLoadFile(CSymbolRequest &request)
     ++ProgramCount;
     NextModulToRead = 1;
     DatabaseLoaded = 1;
+    m_bIdleIndexFailed = FALSE;
     request.m_pProgramInfo = infoReference;
 }
 

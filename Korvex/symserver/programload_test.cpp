@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,6 +362,70 @@ TEST_F(ProgramLoadTest, TheDatabaseGoesIntoTheConfiguredFolderWhenItCanBeMade)
     for (const auto &line : m_reports->TraceLines())
         traced |= CString(line.text.c_str()).Find("Can not create special database directory:\n") == 0;
     EXPECT_TRUE(traced);
+}
+
+TEST_F(ProgramLoadTest, ALoadAnswersBeforeItsIndexesAreMadeAndNoRequestReadsTheDatabaseWithoutThem)
+{
+    const fs::path program = Copy("elf", "arm7-mixed.elf");
+    const fs::path database = m_folder / "arm7-mixed.mdb";
+    // Answers that come in the order of an index where the stored query sets none (or
+    // sets one that leaves ties): labels, globals and functions by pattern.
+    auto answers = [&] {
+        std::ostringstream text;
+        for (const LabelTag &label : Query<LabelTag>(700, {"*"}))
+            text << label.Name << ' ' << label.AddressValue << ' ' << label.Size << '\n';
+        for (const VariableTag &global : Query<VariableTag>(401, {"*", "*"}))
+            text << global.Name << ' ' << global.SymbolIndex << ' ' << global.ScopeText << '\n';
+        for (const FunctionTag &function : Query<FunctionTag>(201, {"*"}))
+            text << function.Name << ' ' << function.AddressValue << '\n';
+        return text.str();
+    };
+    // Whether the program's database lacks indexes, asked on the worker between requests
+    // (the request that asks reads nothing of the database itself).
+    auto lacksIndexes = [&] {
+        BOOL lacks = FALSE;
+        Handle(RequestCodeIsDatabase, [&](CSymbolRequest &) { lacks = m_engine->GetProgramDatabase()->LacksLoadIndexes(); });
+        FetchStatus(Submit(RequestCodeIsDatabase, RequesterSynchronous));
+        return lacks;
+    };
+    auto missingIndexes = [&] {
+        CQelDatabase db;
+        EXPECT_TRUE(db.Open(database.c_str(), TRUE, FALSE));
+        return CountMissingSymbolDatabaseLoadIndexes(db.GetDatabase());
+    };
+    auto unload = [&] { FetchStatus(Submit(RequestCodeUnloadFile, RequesterSynchronous)); };
+
+    // No idle work: the load answers with its indexes left, the first request that
+    // reads the database makes them, and the database keeps them.
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    EXPECT_TRUE(lacksIndexes());
+    const std::string made = answers();
+    ASSERT_FALSE(made.empty());
+    EXPECT_FALSE(lacksIndexes());
+    unload();
+    EXPECT_EQ(missingIndexes(), 0);
+
+    // A database whose load ended before its indexes were made is reused as it is, and
+    // answers as one that had them.
+    ASSERT_EQ(remove(database.c_str()), 0);
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    unload();
+    EXPECT_GT(missingIndexes(), 0);
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    EXPECT_TRUE(lacksIndexes());
+    EXPECT_EQ(answers(), made);
+
+    // An engine with idle work makes them while nothing is asked.
+    unload();
+    ASSERT_EQ(remove(database.c_str()), 0);
+    m_engine->SetIdleWait(60000);
+    ASSERT_EQ(Load(program).status, StatusSuccess);
+    EXPECT_TRUE(enginetest::WaitUntil([&] { return !lacksIndexes(); }));
+    m_engine->SetIdleWait(INFINITE);
+    EXPECT_EQ(answers(), made);
+    unload();
+    EXPECT_EQ(DatabaseTraces().size(), 4u);
+    EXPECT_EQ(DatabaseTraces()[2].substr(0, 7), "reused:");
 }
 
 TEST_F(ProgramLoadTest, UnloadingTellsTheHostAndLetsGoOfTheDatabase)

@@ -120,6 +120,9 @@ public:
     typedef std::function<DWORD()> TickSource;
     void SetTickSource(TickSource ticks);
     // How long the worker waits for a request before it runs the idle pass (a second).
+    // INFINITE: it does no work of its own between requests at all, neither the pass nor
+    // the indexes that a load left for later, which the next request that reads the
+    // database makes then.
     void SetIdleWait(DWORD ms);
 
     // The text of the last handler failure.
@@ -399,6 +402,12 @@ private:
     // Runs the request's handler; FALSE after the stop request.
     BOOL Dispatch(CSymbolRequest &request);
     void RunHandler(const Handler &handler, CSymbolRequest &request);
+    // The indexes that the loaded program's load left for later (CQelDatabase::
+    // MakeLoadIndex): all of them before a request that reads the database runs, since
+    // its answer may depend on them; one at a time while no request waits, each kept
+    // at once. TRUE when one was made.
+    void MakeLoadIndexesFor(int code);
+    BOOL MakeLoadIndexWhileIdle();
     // The kind of the file at `path` (QEL_PROGRAM_...), -1 when none; an Intel HEX file's
     // image is read into `image`.
     LONG RecogniseProgramFile(LPCSTR path, SectionList::CSectionList &image);
@@ -510,6 +519,9 @@ private:
     // a watch window expands the same structures at every stop.
     std::map<LONG, std::vector<MemberTag>> m_MembersOfTypes;
     std::map<LONG, BOOL> m_ModulsWithSourceFiles;
+    // Making an index while idle failed for the loaded program: it is left to the next
+    // request, which reports the failure.
+    BOOL m_bIdleIndexFailed = FALSE;
     // StoredQuery's, all of the database m_pStoredQueriesOf.
     std::map<UINT, std::unique_ptr<CQelQueryDef>> m_StoredQueries;
     CQelDatabase *m_pStoredQueriesOf;

@@ -274,7 +274,7 @@ HRESULT UnpackTagRecords(const VARIANT &names, const VARIANT &values, LocationTa
     HRESULT hr = reader.Open(TagTransfer<LocationTag>::layout, &names, values);
     if (FAILED(hr))
         return hr;
-    TagTransferIn entry;
+    TagTransferIn entry{};
     reader.Get(0, entry);
     TagTransfer<LocationTag>::Read(location, entry);
     return S_OK;

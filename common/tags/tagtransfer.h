@@ -71,8 +71,9 @@ struct TagTransferOut {
     const CString *texts[kMaxTransferTexts];
     LONG numbers[kMaxTransferNumbers];
 };
+// The texts stay the arrays' own BSTRs, converted once, straight into the record's fields.
 struct TagTransferIn {
-    CString texts[kMaxTransferTexts];
+    BSTR texts[kMaxTransferTexts];
     LONG numbers[kMaxTransferNumbers];
 };
 
@@ -178,7 +179,7 @@ HRESULT Unpack(const VARIANT *names, const VARIANT &values, CArray<Record, ARG> 
     if (FAILED(hr))
         return hr;
     records.SetSize(reader.Count());
-    TagTransferIn entry;
+    TagTransferIn entry{};
     for (int i = 0; i < reader.Count(); ++i) {
         reader.Get(i, entry);
         TagTransfer<Record>::Read(records[i], entry);

@@ -66,7 +66,8 @@ public:
     // Fires event `dispid` of `iface` to the newest object's sinks with `args` (first
     // argument first). The arguments the event takes by reference (dispid 2 of
     // _IEcDebugEvents2: the third and fourth) start as given and come back in *outs.
-    // *answer gets what the last sink answered (S_OK when none did). FALSE when no object
+    // *answer gets what the last sink answered, the failure of an Invoke that failed
+    // (S_OK when none answered). FALSE when no object
     // lives.
     bool Fire(int iface, DISPID dispid, const std::vector<CComVariant> &args, HRESULT *answer,
               std::vector<CComVariant> *outs);

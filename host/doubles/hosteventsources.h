@@ -14,7 +14,8 @@ namespace QelHost {
 // Fires one event of a point to its sinks. The sinks are copied with a reference under
 // the object's lock and called outside it, so a sink may unadvise from its handler.
 // `args` are in the handler's order (first argument first). Gives the result of the last
-// sink that answered one; VT_EMPTY when none did.
+// sink that answered one, where a sink whose Invoke failed (it refused the arguments,
+// say) answers its failure as VT_ERROR; VT_EMPTY when none answered.
 template <class T, const IID *piid>
 class CHostEventPoint : public IConnectionPointImpl<T, piid> {
 protected:
@@ -37,9 +38,14 @@ protected:
         CComVariant answer;
         for (IDispatch *sink : sinks) {
             CComVariant result;
-            sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-            if (result.vt != VT_EMPTY)
+            HRESULT hr = sink->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+            if (FAILED(hr)) {
+                answer.Clear();
+                answer.vt = VT_ERROR;
+                answer.scode = hr;
+            } else if (result.vt != VT_EMPTY) {
                 answer = result;
+            }
             sink->Release();
         }
         return answer;

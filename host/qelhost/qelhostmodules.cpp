@@ -51,6 +51,8 @@ bool ReadAllModules(const char *databasePath, const char *programFile, LONG prog
             return false;
         }
         CQelTargetFile &reader = *made;
+        // What the symbol server makes before it reads a module, when its load left it.
+        database.MakeLoadIndexes();
         CDBModuls moduls(database.GetDatabase());
         const LONG count = moduls.GetRecordCount();
         moduls.Close();

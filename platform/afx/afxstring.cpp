@@ -1,6 +1,7 @@
 #include "afxstring.h"
 
 #include "afxexcept.h"
+#include "afxstringblocks.h"
 
 #include <windows.h>
 
@@ -468,7 +469,7 @@ LPSTR CString::LockBuffer()
 void CString::AllocBuffer(int capacity)
 {
     size_t bytes = sizeof(Header) + static_cast<size_t>(capacity) + 1;
-    void *block = ::operator new(bytes, std::nothrow);
+    void *block = qelafx::TakeStringBlock(bytes);
     if (block == NULL)
         AfxThrowMemoryException();
     Header *header = new (block) Header{0, capacity};
@@ -481,8 +482,9 @@ void CString::Release()
 {
     if (!(m_pchData == EmptyBuffer())) {
         Header *header = Data();
+        const size_t bytes = sizeof(Header) + static_cast<size_t>(header->capacity) + 1;
         header->~Header();
-        ::operator delete(header);
+        qelafx::GiveBackStringBlock(header, bytes);
     }
     m_pchData = EmptyBuffer();
 }

@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -258,6 +260,37 @@ TEST(CStringTest, CopiesAreIndependent)
     a.Empty();
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_EQ(a, "");
+}
+
+// Freed blocks are handed out again: texts of every length, short and long, made on one
+// thread and freed on another or on their own, all at once, keep their own bytes.
+TEST(CStringTest, TextsKeepTheirBytesWhileOtherThreadsFreeAndMakeTexts)
+{
+    auto text = [](int thread, int length) { return CString(static_cast<char>('a' + thread), length); };
+    std::vector<std::vector<CString>> made(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<CString> kept;
+                for (int length = 0; length < 300; ++length)
+                    kept.push_back(text(t, length));
+                for (int length = 0; length < 300; ++length)
+                    ASSERT_EQ(kept[length], text(t, length));
+                if (round == 49)
+                    made[t] = std::move(kept);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    // Freed here, made there: the blocks go to this thread's frees.
+    for (int t = 0; t < 4; ++t) {
+        for (int length = 0; length < 300; ++length)
+            EXPECT_EQ(made[t][length], text(t, length));
+        made[t].clear();
+    }
+    CString again = text(0, 17);
+    EXPECT_EQ(again, "aaaaaaaaaaaaaaaaa");
 }
 
 TEST(CStringDeathTest, StopsOnAnIndexOutsideTheText)

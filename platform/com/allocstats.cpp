@@ -1,5 +1,6 @@
 #include "allocstats.h"
 
+#include "internal/blockheap.h"
 #include "internal/liveset.h"
 
 #include <atomic>
@@ -22,6 +23,13 @@ LiveSet &LiveBstrs()
     return *set;
 }
 
+BlockHeap &BstrHeap()
+{
+    // A gigabyte of address space: room for some ten million texts at once.
+    static BlockHeap *heap = new BlockHeap(size_t{1} << 30);
+    return *heap;
+}
+
 LiveSet &LiveSafeArrays()
 {
     static LiveSet *set = new LiveSet;
@@ -39,7 +47,7 @@ LiveSet &LiveTaskMem()
 QelComAllocCounts QelGetComAllocCounts()
 {
     QelComAllocCounts counts;
-    counts.bstrs = qelcom::LiveBstrs().Count();
+    counts.bstrs = qelcom::LiveBstrs().Count() + qelcom::BstrHeap().Count();
     counts.safeArrays = qelcom::LiveSafeArrays().Count();
     counts.taskMemBlocks = qelcom::LiveTaskMem().Count();
     counts.invalidFrees = qelcom::invalidFrees.load();

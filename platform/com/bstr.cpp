@@ -1,11 +1,19 @@
 #include "bstr.h"
 
+#include "internal/blockheap.h"
+#include "internal/bstrs.h"
 #include "internal/liveset.h"
+#include "sanitizers.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Sanitized builds make every BSTR a malloc block of its own, counted in the live set as
+// the long ones are, so that the sanitizers watch each (sanitizers.h).
+constexpr bool kSmallBstrsInHeap = !kQelAddressSanitizer;
 
 // A block holds the 32-bit byte length, the bytes, and three zero bytes at most.
 constexpr UINT kMaxByteLength = 0x7FFFFFF0u;
@@ -13,6 +21,13 @@ constexpr UINT kMaxByteLength = 0x7FFFFFF0u;
 char *BlockOf(BSTR bstr)
 {
     return reinterpret_cast<char *>(bstr) - sizeof(UINT32);
+}
+
+// Where the block of `bstr` would start, for any pointer: the heap judges the address
+// without reading anything that it did not make.
+const void *ClaimedBlockOf(BSTR bstr)
+{
+    return reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(bstr) - sizeof(UINT32));
 }
 
 BSTR NewBstr(const void *bytes, UINT byteLength)
@@ -23,7 +38,12 @@ BSTR NewBstr(const void *bytes, UINT byteLength)
     // character after the last whole one a zero as well.
     size_t tail = 2 + (byteLength & 1);
     size_t size = sizeof(UINT32) + byteLength + tail;
-    char *block = static_cast<char *>(std::malloc(size));
+    // Most texts are short and go into the heap; the rest are malloc blocks, entered in
+    // the live set.
+    char *block = kSmallBstrsInHeap ? static_cast<char *>(qelcom::BstrHeap().Allocate(size)) : nullptr;
+    const bool inHeap = block != nullptr;
+    if (!inHeap)
+        block = static_cast<char *>(std::malloc(size));
     if (!block)
         return nullptr;
     UINT32 length = byteLength;
@@ -34,7 +54,7 @@ BSTR NewBstr(const void *bytes, UINT byteLength)
         std::memset(block + sizeof length, 0, byteLength);
     std::memset(block + sizeof length + byteLength, 0, tail);
     BSTR bstr = reinterpret_cast<BSTR>(block + sizeof length);
-    if (!qelcom::LiveBstrs().Add(bstr)) {
+    if (!inHeap && !qelcom::LiveBstrs().Add(bstr)) {
         std::free(block);
         return nullptr;
     }
@@ -98,8 +118,47 @@ STDAPI_(INT) SysReAllocStringLen(BSTR *pbstr, const OLECHAR *psz, UINT len)
 
 STDAPI_(void) SysFreeString(BSTR bstrString)
 {
-    if (bstrString && qelcom::LiveBstrs().Remove(bstrString))
+    if (!bstrString)
+        return;
+    if (kSmallBstrsInHeap) {
+        switch (qelcom::BstrHeap().Free(ClaimedBlockOf(bstrString))) {
+        case qelcom::HeapFree::Freed:
+            return;
+        case qelcom::HeapFree::Refused:
+            qelcom::NoteInvalidFree();
+            return;
+        case qelcom::HeapFree::NotHeap:
+            break;
+        }
+    }
+    if (qelcom::LiveBstrs().Remove(bstrString))
         std::free(BlockOf(bstrString));
+}
+
+void qelcom::FreeBstrs(BSTR *texts, size_t count)
+{
+    if (kSmallBstrsInHeap) {
+        LONG refused = 0;
+        {
+            BlockHeap::Hold heap(BstrHeap());
+            for (size_t i = 0; i < count; ++i) {
+                if (texts[i] == nullptr)
+                    continue;
+                const HeapFree outcome = heap.Free(ClaimedBlockOf(texts[i]));
+                if (outcome == HeapFree::Refused)
+                    ++refused;
+                if (outcome != HeapFree::NotHeap)
+                    texts[i] = nullptr;
+            }
+        }
+        for (LONG k = 0; k < refused; ++k)
+            NoteInvalidFree();
+    }
+    // What the heap did not make is left for the other path.
+    for (size_t i = 0; i < count; ++i) {
+        SysFreeString(texts[i]);
+        texts[i] = nullptr;
+    }
 }
 
 STDAPI_(UINT) SysStringByteLen(BSTR bstr)

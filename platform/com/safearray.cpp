@@ -1,5 +1,6 @@
 #include "safearray.h"
 
+#include "internal/bstrs.h"
 #include "internal/liveset.h"
 #include "internal/vartypes.h"
 #include "unknwn.h"
@@ -97,12 +98,12 @@ SAFEARRAY *NewDescriptor(VARTYPE vt, UINT cDims)
 
 void ClearElements(VARTYPE vt, void *data, size_t from, size_t count)
 {
+    if (vt == VT_BSTR) {
+        qelcom::FreeBstrs(static_cast<BSTR *>(data) + from, count);
+        return;
+    }
     for (size_t i = from; i < from + count; i++) {
-        if (vt == VT_BSTR) {
-            BSTR &element = static_cast<BSTR *>(data)[i];
-            SysFreeString(element);
-            element = nullptr;
-        } else if (vt == VT_VARIANT) {
+        if (vt == VT_VARIANT) {
             VariantClear(&static_cast<VARIANT *>(data)[i]);
         } else if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
             IUnknown *&element = static_cast<IUnknown **>(data)[i];

@@ -149,6 +149,29 @@ TEST_F(SafeArray, StringElementsAreCopiedInAndOutAndFreedWithTheArray)
     EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
 }
 
+TEST_F(SafeArray, TextsOfEveryLengthGoWithTheArrayAndThoseFreedBehindItsBackAreRefused)
+{
+    // Short texts, long ones, empty slots, and a short and a long text that their maker
+    // freed although the array owns them: the array's end frees each live one once and
+    // refuses the other two.
+    const LONG count = 3000;
+    SAFEARRAY *psa = SafeArrayCreateVector(VT_BSTR, 0, count);
+    ASSERT_NE(psa, nullptr);
+    BSTR *texts = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(psa, reinterpret_cast<void **>(&texts)), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        if (i % 7 == 3)
+            continue;
+        texts[i] = SysAllocStringLen(nullptr, static_cast<UINT>(i % 11 == 0 ? 1000 + i : i % 40));
+        ASSERT_NE(texts[i], nullptr);
+    }
+    SysFreeString(texts[12]);
+    SysFreeString(texts[22]);
+    SafeArrayUnaccessData(psa);
+    EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+    ExpectInvalidFrees(2);
+}
+
 TEST_F(SafeArray, VariantElementsAreCopiedDeeply)
 {
     SAFEARRAY *psa = SafeArrayCreateVector(VT_VARIANT, 0, 1);

@@ -238,6 +238,38 @@ TEST_F(DaoEngineTest, RollbackUndoesAndCommitKeepsWhatATransactionWrote)
     db.Close();
 }
 
+// A rollback takes back the tables and queries defined inside it, at its own level only,
+// and keeps those of the levels around it.
+TEST_F(DaoEngineTest, RollbackTakesBackTheDefinitionsMadeInsideIt)
+{
+    CdbWorkspace ws = Workspace();
+    CdbDatabase db = ws.CreateDatabase(PathOf("d.mdb").c_str(), dbLangGeneral, dbEncrypt);
+    auto define = [&](const char *name) {
+        CdbTableDef table = db.CreateTableDef(name);
+        AddField(table, "Id", dbLong);
+        db.TableDefs.Append(table);
+        db.CreateQueryDef((std::string("Q") + name).c_str(), (std::string("SELECT Id FROM ") + name).c_str());
+    };
+    auto defined = [&](const char *name) {
+        return JetErrorOf([&] { db.OpenRecordset(name).Close(); }) == 0 &&
+               JetErrorOf([&] { db.OpenRecordset((std::string("Q") + name).c_str(), dbOpenSnapshot).Close(); }) == 0;
+    };
+    define("Before");
+    ws.BeginTrans();
+    define("Outer");
+    ws.BeginTrans();
+    ws.BeginTrans();
+    define("Inner");
+    ws.Rollback();
+    EXPECT_FALSE(defined("Inner"));
+    ws.Rollback(); // nothing defined at this level
+    EXPECT_TRUE(defined("Outer"));
+    ws.Rollback();
+    EXPECT_FALSE(defined("Outer"));
+    EXPECT_TRUE(defined("Before"));
+    db.Close();
+}
+
 TEST_F(DaoEngineTest, ACommitThatFailsLeavesTheTransactionToRollBack)
 {
     MakeDatabase("c.mdb", dbLangGeneral);

@@ -92,6 +92,47 @@ VOID CdbIndexes::Append(CdbIndex &index)
     table.indexes.push_back(def);
 }
 
+namespace {
+
+// The indexes of a table that the database holds, as definitions that are appended.
+std::vector<std::shared_ptr<IndexDef>> HeldIndexes(const TableDefImpl &table)
+{
+    std::shared_ptr<const TableSchema> schema = table.db->FindTable(table.name);
+    if (!schema)
+        ThrowJet(SRC_TABLEDEF, JET_OBJECT_CLOSED);
+    std::vector<std::shared_ptr<IndexDef>> indexes;
+    for (const IndexSchema &index : schema->indexes) {
+        auto def = std::make_shared<IndexDef>();
+        def->name = index.name;
+        for (int field : index.fields)
+            def->fields.push_back(schema->fields[field].name);
+        def->primary = index.primary;
+        def->unique = index.unique;
+        def->ignoreNulls = index.ignoreNulls;
+        def->required = index.required;
+        def->appended = true;
+        indexes.push_back(std::move(def));
+    }
+    return indexes;
+}
+
+} // namespace
+
+LONG CdbIndexes::GetCount()
+{
+    TableDefImpl &table = Definition(m_pTableDef);
+    return static_cast<LONG>(table.appended ? HeldIndexes(table).size() : table.indexes.size());
+}
+
+CdbIndex CdbIndexes::operator[](LONG lIndex)
+{
+    TableDefImpl &table = Definition(m_pTableDef);
+    std::vector<std::shared_ptr<IndexDef>> indexes = table.appended ? HeldIndexes(table) : table.indexes;
+    if (lIndex < 0 || static_cast<size_t>(lIndex) >= indexes.size())
+        ThrowJet(SRC_TABLEDEF, JET_ITEM_NOT_FOUND);
+    return DaoAccess::Index(indexes[lIndex]);
+}
+
 CString CdbTableDef::GetName()
 {
     return CString(Definition(m_pTableDef).name.c_str());

@@ -31,6 +31,10 @@ public:
     // TableDefs[name]), it is made at once over the rows it holds, and may be neither
     // primary nor required.
     VOID Append(CdbIndex &index);
+    // The table's indexes: as defined so far, or for a table of the database those that
+    // it holds; an index taken from the database can no longer be changed.
+    LONG GetCount();
+    CdbIndex operator[](LONG lIndex);
 
 private:
     friend struct qeldao::DaoAccess;

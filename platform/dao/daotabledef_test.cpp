@@ -345,10 +345,23 @@ TEST_F(TableDefTest, AnIndexAppendedToATableThatHoldsRowsOrdersThemAndStaysWithT
     rs.Close();
     m_rs.Close();
     m_db.Close();
-    m_db = Workspace().OpenDatabase(PathOf("test.mdb").c_str(), TRUE, FALSE, "MS Access");
+    CdbWorkspace workspace = Workspace();
+    m_db = workspace.OpenDatabase(PathOf("test.mdb").c_str(), TRUE, FALSE, "MS Access");
     CdbRecordset again = m_db.OpenRecordset("Program");
     again.SetIndex("SourceKey");
     EXPECT_EQ(sources(again), "aaabc");
+
+    // The table lists the indexes that it holds, those appended later among them, and
+    // one appended in a transaction that was rolled back no longer.
+    workspace.BeginTrans();
+    CdbTableDef held = m_db.TableDefs["Program"];
+    AddIndex(held, "NameKey", {"Name"});
+    EXPECT_EQ(held.Indexes.GetCount(), 3);
+    workspace.Rollback();
+    ASSERT_EQ(held.Indexes.GetCount(), 2);
+    EXPECT_EQ(std::string(held.Indexes[0].GetName()) + "," + std::string(held.Indexes[1].GetName()),
+              "ProgramIndexKey,SourceKey");
+    EXPECT_EQ(JetErrorOf([&] { held.Indexes[2]; }), 3265);
 }
 
 } // namespace

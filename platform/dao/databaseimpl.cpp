@@ -7,6 +7,7 @@
 #include "jetlike.h"
 #include "jetnames.h"
 #include "passwordcheck.h"
+#include "rolledbackview.h"
 #include "sqlitefail.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ const char kCatalogSql[] =
     " IgnoreNulls INTEGER NOT NULL, Required INTEGER NOT NULL, PRIMARY KEY(TableName, IndexName, Position));"
     "CREATE TABLE MSysDaoQueries(Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT NOT NULL);";
 
-const int kMaxTransactions = 5; // Jet's limit of nested transactions
 
 bool IsReservedTable(const char *name)
 {
@@ -46,6 +46,15 @@ std::string Text(sqlite3_stmt *statement, int column)
 {
     JetValue value = ReadColumn(statement, column);
     return value.kind == JetValue::Text ? value.text : std::string();
+}
+
+// Before anything of SQLite runs in the process. SQLite counts every allocation under a
+// process-wide lock, for statistics that nothing here reads; a program file's load makes
+// millions of them. This must come before SQLite starts, so the first use sets it.
+void StartSqlite()
+{
+    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noMemoryStatistics;
 }
 
 [[noreturn]] void ThrowClaimFailure(FileClaim::Failure failure, const std::string &path, const char *source)
@@ -97,6 +106,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Open(const std::string &path, bool e
                                                  const std::string &password)
 {
     const char *source = SRC_WORKSPACE;
+    StartSqlite();
     FileClaim::Failure failure;
     std::unique_ptr<FileClaim> claim = FileClaim::Take(path, false, exclusive, readOnly, &failure);
     if (!claim)
@@ -115,6 +125,7 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Open(const std::string &path, bool e
 std::shared_ptr<DatabaseImpl> DatabaseImpl::Create(const std::string &path, const std::string &password)
 {
     const char *source = SRC_WORKSPACE;
+    StartSqlite();
     FileClaim::Failure failure;
     std::unique_ptr<FileClaim> claim = FileClaim::Take(path, true, true, false, &failure);
     if (!claim)
@@ -138,11 +149,6 @@ std::shared_ptr<DatabaseImpl> DatabaseImpl::Create(const std::string &path, cons
 
 void DatabaseImpl::Connect(bool exclusive, const char *source)
 {
-    // SQLite counts every allocation under a process-wide lock, for statistics that
-    // nothing here reads; a program file's load makes millions of them. This must come
-    // before SQLite starts, so the first connection of the process sets it.
-    static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)noMemoryStatistics;
     int flags = (m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                 SQLITE_OPEN_EXRESCODE;
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr);
@@ -240,17 +246,27 @@ void DatabaseImpl::CheckCompanions(const char *source)
     case Companions::HotJournal:
         break;
     }
-    // The mark is read from the file as it lies, the journal unheeded. A transaction of
-    // ours that died changed table pages, never the mark's: a file of ours shows it
-    // still, and its journal is rolled back by the connection that opens it next.
+    // SQLite is about to roll the journal back into the file, so the file is judged as
+    // the rollback will leave it. That must show the mark, or be empty: a file that was
+    // empty before the transaction had nothing committed in it to lose. The file as it
+    // lies proves nothing either way: a process killed while it wrote its pages may have
+    // left even the first page's tree unreadable.
     sqlite3 *probe = nullptr;
     int rc = sqlite3_open_v2(ImmutableUri(m_path).c_str(), &probe,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, RolledBackVfs());
     if (!probe)
         throw std::bad_alloc();
-    const FormatRows rows = rc == SQLITE_OK ? ReadFormatRows(probe) : FormatRows();
+    bool ours = false;
+    if (rc == SQLITE_OK) {
+        ours = ReadFormatRows(probe).format == kFormat;
+        sqlite3_stmt *raw = nullptr;
+        if (!ours && sqlite3_prepare_v2(probe, "PRAGMA page_count", -1, &raw, nullptr) == SQLITE_OK) {
+            Statement pages(raw);
+            ours = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == 0;
+        }
+    }
     sqlite3_close_v2(probe);
-    if (rows.format != kFormat)
+    if (!ours)
         ThrowJet(source, JET_UNRECOGNIZED_FORMAT, m_path);
 }
 
@@ -319,6 +335,7 @@ void DatabaseImpl::LoadDefinitions(const char *source)
     ++m_schemaGeneration;
     m_tables.clear();
     m_queries.clear();
+    m_madeOrders.clear();
     auto foreign = [&]() { ThrowJet(source, JET_UNRECOGNIZED_FORMAT, m_path); };
     auto prepare = [&](const char *sql) {
         sqlite3_stmt *raw = nullptr;
@@ -433,10 +450,12 @@ void DatabaseImpl::Close()
 {
     if (!m_db)
         return;
-    for (const std::weak_ptr<DatabaseChild> &weak : m_children)
+    // Taken out first: a child that goes while it is detached takes itself out of the list.
+    std::vector<std::weak_ptr<DatabaseChild>> children;
+    children.swap(m_children);
+    for (const std::weak_ptr<DatabaseChild> &weak : children)
         if (std::shared_ptr<DatabaseChild> child = weak.lock())
             child->Detach();
-    m_children.clear();
     m_watchers.clear();
     m_statements->Close();
     m_begin = Statement();
@@ -620,6 +639,7 @@ void DatabaseImpl::AppendTable(TableSchema schema, const char *source)
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
     ++m_schemaGeneration;
+    ++m_definitionChanges;
 }
 
 void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
@@ -693,6 +713,32 @@ void DatabaseImpl::AppendIndex(const std::string &tableName, IndexSchema index,
     std::string folded = FoldName(schema.name);
     m_tables[folded] = std::make_shared<const TableSchema>(std::move(schema));
     ++m_schemaGeneration;
+    ++m_definitionChanges;
+}
+
+void DatabaseImpl::MakeIndexOrder(const TableSchema &table, size_t position)
+{
+    const std::string name = table.OrderIndexName(position);
+    if (name.empty() || m_readOnly || !m_db || m_madeOrders.count(name))
+        return;
+    InternalScope internal(m_internal);
+    Statement held = PrepareInternal("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", SRC_RECORDSET);
+    BindValue(held.get(), 1, JetValue::OfText(name));
+    if (sqlite3_step(held.get()) == SQLITE_ROW) {
+        m_madeOrders.insert(name);
+        return;
+    }
+    held = Statement();
+    // Only a speed-up: what keeps it from being made leaves the recordset to sort.
+    BeforeChange();
+    if (sqlite3_exec(m_db, "SAVEPOINT qel_order", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    if (sqlite3_exec(m_db, table.CreateOrderIndexSql(position).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_exec(m_db, "RELEASE qel_order", nullptr, nullptr, nullptr);
+        m_madeOrders.insert(name);
+    } else {
+        sqlite3_exec(m_db, "ROLLBACK TO qel_order; RELEASE qel_order", nullptr, nullptr, nullptr);
+    }
 }
 
 void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, const char *source)
@@ -718,6 +764,7 @@ void DatabaseImpl::StoreQuery(const std::string &name, const std::string &sql, c
     if (rc != SQLITE_DONE)
         Fail(rc, source);
     m_queries[FoldName(name)] = std::make_pair(name, sql);
+    ++m_definitionChanges;
 }
 
 std::shared_ptr<TableCounters> DatabaseImpl::Counters(const TableSchema &table)
@@ -854,6 +901,7 @@ void DatabaseImpl::BeginTrans(const char *source)
         ExecKept(m_begin, "BEGIN", source);
     else
         ExecInternal("SAVEPOINT qel_" + std::to_string(m_depth), source);
+    m_definitionsAtBegin[m_depth] = m_definitionChanges;
     ++m_depth;
 }
 
@@ -893,6 +941,9 @@ void DatabaseImpl::Rollback(const char *source)
     if (m_depth == 0)
         ThrowJet(source, JET_NO_TRANSACTION);
     BeforeChange();
+    // Tables and queries defined inside the transaction are gone; reading the catalog
+    // again costs more than many a request, so only then.
+    bool definitionsGone = true;
     if (sqlite3_get_autocommit(m_db)) {
         m_depth = 0;
     } else {
@@ -901,10 +952,12 @@ void DatabaseImpl::Rollback(const char *source)
                                   : "ROLLBACK TO " + savepoint + "; RELEASE " + savepoint,
                      source);
         --m_depth;
+        definitionsGone = m_definitionChanges != m_definitionsAtBegin[m_depth];
     }
-    // Tables defined and rows counted inside the transaction may be gone.
+    // Rows counted inside the transaction may be gone.
     ForgetCounts();
-    LoadDefinitions(source);
+    if (definitionsGone)
+        LoadDefinitions(source);
     if (m_depth == 0)
         MarkAutoNumbers(source);
 }
@@ -922,14 +975,12 @@ void DatabaseImpl::KeepAutoNumbersTaken()
 
 void DatabaseImpl::Adopt(const std::shared_ptr<DatabaseChild> &child)
 {
-    if (m_children.size() >= 64 && m_children.size() == m_children.capacity()) {
-        std::vector<std::weak_ptr<DatabaseChild>> live;
-        for (const std::weak_ptr<DatabaseChild> &weak : m_children)
-            if (!weak.expired())
-                live.push_back(weak);
-        m_children.swap(live);
-    }
     m_children.push_back(child);
+}
+
+void DatabaseImpl::ForgetGoneChildren()
+{
+    std::erase_if(m_children, [](const std::weak_ptr<DatabaseChild> &weak) { return weak.expired(); });
 }
 
 void DatabaseImpl::Watch(ChangeWatcher *watcher)

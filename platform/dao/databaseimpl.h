@@ -6,8 +6,9 @@
 // that has one), MSysDaoFields and MSysDaoIndexes
 // (the Jet definition of every table) and MSysDaoQueries (the stored queries, by name,
 // in their Jet SQL). A file without them is no database of this engine (3343), and
-// neither is one with a write-ahead log or one whose hot journal lies beside a file
-// without the mark: those are refused before SQLite may write to them. A file
+// neither is one with a write-ahead log or one whose hot journal would roll it back to
+// a file without the mark (rolledbackview.h): those are refused before SQLite may write
+// to them. A file
 // is damaged (3049) only when its mark has been read: whatever hides the mark makes it
 // a file of no known kind (3343). Every page is checked at open, so that a damaged
 // file is refused then and not at some later query, unless the file is still as a
@@ -30,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,10 @@ public:
     void AppendIndex(const std::string &tableName, IndexSchema index, const std::vector<std::string> &fieldNames,
                      const char *source);
     void StoreQuery(const std::string &name, const std::string &sql, const char *source);
+    // Makes the order with the Null flag of the table's index of that position, which a
+    // table-type recordset is about to walk, when the file lacks it and may be written:
+    // without it the recordset reads as well, only each move sorts the table.
+    void MakeIndexOrder(const TableSchema &table, size_t position);
 
     // Row counts and auto numbers, kept in memory between calls.
     std::shared_ptr<TableCounters> Counters(const TableSchema &table);
@@ -118,6 +124,11 @@ public:
     void Rollback(const char *source);
 
     void Adopt(const std::shared_ptr<DatabaseChild> &child);
+    // Called by a child as it goes: its entry goes with it, and so the memory that the
+    // entry held (a child made together with its count, by make_shared, is freed only
+    // once nothing refers to it, weakly either), rather than piling up until the
+    // database closes.
+    void ForgetGoneChildren();
 
     // Every change of the file is announced first, to the watchers of that moment.
     void Watch(ChangeWatcher *watcher);
@@ -171,12 +182,18 @@ private:
     std::map<std::string, std::shared_ptr<const TableSchema>> m_tables;      // by folded name
     std::map<std::string, std::pair<std::string, std::string>> m_queries;  // folded -> (name, SQL)
     std::map<std::string, std::shared_ptr<TableCounters>> m_counters;
+    std::set<std::string> m_madeOrders; // MakeIndexOrder's, known to be in the file
     std::vector<std::weak_ptr<DatabaseChild>> m_children;
     std::vector<ChangeWatcher *> m_watchers;
     QueryCatalog m_catalog;
     std::shared_ptr<StatementCache> m_statements = std::make_shared<StatementCache>();
     Statement m_begin, m_commit;
     uint64_t m_schemaGeneration = 0;
+    // Counts the tables, indexes and queries defined, and what it stood at as each
+    // transaction level began, which a rollback to that level compares.
+    static constexpr int kMaxTransactions = 5; // Jet's limit of nested transactions
+    uint64_t m_definitionChanges = 0;
+    uint64_t m_definitionsAtBegin[kMaxTransactions] = {};
     uint64_t m_changeGeneration = 0;
 };
 

@@ -26,6 +26,7 @@ struct QueryShape {
 class QueryDefImpl final : public DatabaseChild {
 public:
     QueryDefImpl(std::shared_ptr<DatabaseImpl> db, std::string name, std::string jetSql);
+    ~QueryDefImpl() override { m_db->ForgetGoneChildren(); }
 
     const std::string &Name() const { return m_name; }
     const std::string &JetSql() const { return m_sql; }

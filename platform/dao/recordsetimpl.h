@@ -18,6 +18,7 @@ namespace qeldao {
 class RecordsetImpl : public DatabaseChild {
 public:
     RecordsetImpl(std::shared_ptr<DatabaseImpl> db, bool readOnly) : m_db(std::move(db)), m_readOnly(readOnly) {}
+    ~RecordsetImpl() override { m_db->ForgetGoneChildren(); }
 
     const std::shared_ptr<DatabaseImpl> &Database() const { return m_db; }
 

@@ -213,6 +213,8 @@ void TableCursor::SetIndex(std::string_view name)
         index = m_table->FindIndex(StripBrackets(name));
         if (index < 0)
             ThrowJet(SRC_RECORDSET, JET_NOT_AN_INDEX, std::string(name));
+        if (!m_readOnly)
+            m_db->MakeIndexOrder(*m_table, static_cast<size_t>(index));
     }
     m_index = index;
     bool found = FetchFirst(false);

@@ -1,5 +1,7 @@
 #include "testing/daotestfolder.h"
 
+#include <sqlite3.h>
+
 #include <vector>
 
 using namespace qeldaotest;
@@ -349,23 +351,51 @@ TEST_F(TableCursorTest, NullsComeFirstInAnIndexOfAFieldThatMayBeNull)
     AddField(table, "Data_4", dbLong);
     AddIndex(table, "Data_4Key", {"Data_4"});
     m_db.TableDefs.Append(table);
-    CdbRecordset rs = m_db.OpenRecordset("Types");
-    for (LONG i = 1; i <= 4; ++i) {
-        rs.AddNew();
-        Set(rs, "TypeIndex", i);
-        if (i != 3)
-            Set(rs, "Data_4", i == 1 ? 0 : 10 * i);
-        rs.Update();
+    {
+        CdbRecordset rs = m_db.OpenRecordset("Types");
+        for (LONG i = 1; i <= 4; ++i) {
+            rs.AddNew();
+            Set(rs, "TypeIndex", i);
+            if (i != 3)
+                Set(rs, "Data_4", i == 1 ? 0 : 10 * i);
+            rs.Update();
+        }
     }
-    rs.SetIndex("Data_4Key");
-    std::vector<LONG> order;
-    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-        order.push_back(LongOf(rs.GetField("TypeIndex")));
-    EXPECT_EQ(order, Keys({3, 1, 2, 4}));
-    CdbVariant zero(LONG(0));
-    rs.Seek("=", 1, &zero);
-    ASSERT_FALSE(rs.GetNoMatch());
-    EXPECT_EQ(LongOf(rs.GetField("TypeIndex")), 1);
+    m_rs.Close();
+    m_db.Close();
+    // The order with Nulls first is made for the first recordset that walks it, in a
+    // file that may be written; until then, and without it, the walk is the same.
+    auto hasOrder = [this] {
+        sqlite3 *raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(PathOf("test.mdb").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *found = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT 1 FROM sqlite_master WHERE name = 'Types.Data_4Key'", -1, &found, nullptr);
+        const bool has = sqlite3_step(found) == SQLITE_ROW;
+        sqlite3_finalize(found);
+        sqlite3_close(raw);
+        return has;
+    };
+    auto walk = [](CdbDatabase &db) {
+        CdbRecordset rs = db.OpenRecordset("Types");
+        rs.SetIndex("Data_4Key");
+        std::vector<LONG> order;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            order.push_back(LongOf(rs.GetField("TypeIndex")));
+        CdbVariant zero(LONG(0));
+        rs.Seek("=", 1, &zero);
+        EXPECT_FALSE(rs.GetNoMatch());
+        EXPECT_EQ(rs.GetNoMatch() ? 0 : LongOf(rs.GetField("TypeIndex")), 1);
+        return order;
+    };
+    EXPECT_FALSE(hasOrder());
+    CdbDatabase readOnly = Workspace().OpenDatabase(PathOf("test.mdb").c_str(), FALSE, TRUE, "MS Access");
+    EXPECT_EQ(walk(readOnly), Keys({3, 1, 2, 4}));
+    readOnly.Close();
+    EXPECT_FALSE(hasOrder());
+    m_db = Workspace().OpenDatabase(PathOf("test.mdb").c_str(), TRUE, FALSE, "MS Access");
+    EXPECT_EQ(walk(m_db), Keys({3, 1, 2, 4}));
+    m_db.Close();
+    EXPECT_TRUE(hasOrder());
 }
 
 TEST_F(TableCursorTest, AnIndexThatIgnoresNullsLeavesTheirRecordsOutOfItsOrder)

@@ -249,39 +249,56 @@ std::vector<std::string> TableSchema::CreateIndexSql(size_t position) const
     const IndexSchema &index = indexes[position];
     if (index.onRowId)
         return statements;
+    std::string on = " ON " + QuoteName(name) + "(";
+    if (HasNullFlag(index)) {
+        // SQL compares the plain columns, which the planner cannot find in keys
+        // with the Null flag: "X = ?" would read the whole table.
+        std::string columns;
+        for (size_t k = 0; k < index.fields.size(); ++k)
+            columns += (k ? ", " : "") + QuoteName(fields[index.fields[k]].name);
+        statements.push_back(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
+                             SqliteIndexName(*this, index, index.unique ? "" : ".seek") + on + columns + ")");
+        return statements;
+    }
     std::string keys;
     for (size_t k = 0; k < index.keys.size(); ++k)
         keys += (k ? ", " : "") + index.keys[k];
-    std::string on = " ON " + QuoteName(name) + "(";
-    std::string columns;
-    for (size_t k = 0; k < index.fields.size(); ++k)
-        columns += (k ? ", " : "") + QuoteName(fields[index.fields[k]].name);
-    if (index.unique && HasNullFlag(index)) {
-        statements.push_back("CREATE UNIQUE INDEX " + SqliteIndexName(*this, index, "") + on + columns + ")");
-        statements.push_back("CREATE INDEX " + SqliteIndexName(*this, index, ".order") + on + keys + ")");
-    } else {
-        std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
-                          SqliteIndexName(*this, index, "") + on + keys + ")";
-        if (!index.filter.empty())
-            sql += " WHERE " + index.filter;
-        statements.push_back(sql);
-        // SQL compares the plain columns, which the planner cannot find in keys
-        // with the Null flag: "X = ?" would read the whole table.
-        if (HasNullFlag(index))
-            statements.push_back("CREATE INDEX " + SqliteIndexName(*this, index, ".seek") + on + columns + ")");
-    }
+    std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
+                      SqliteIndexName(*this, index, "") + on + keys + ")";
+    if (!index.filter.empty())
+        sql += " WHERE " + index.filter;
+    statements.push_back(sql);
     return statements;
+}
+
+std::string TableSchema::OrderIndexName(size_t position) const
+{
+    const IndexSchema &index = indexes[position];
+    if (index.onRowId || !HasNullFlag(index))
+        return std::string();
+    return name + "." + index.name + (index.unique ? ".order" : "");
+}
+
+std::string TableSchema::CreateOrderIndexSql(size_t position) const
+{
+    const std::string orderName = OrderIndexName(position);
+    if (orderName.empty())
+        return std::string();
+    const IndexSchema &index = indexes[position];
+    std::string keys;
+    for (size_t k = 0; k < index.keys.size(); ++k)
+        keys += (k ? ", " : "") + index.keys[k];
+    return "CREATE INDEX " + QuoteName(orderName) + " ON " + QuoteName(name) + "(" + keys + ")";
 }
 
 std::vector<std::string> TableSchema::SqliteIndexNames() const
 {
     std::vector<std::string> names;
     for (const IndexSchema &index : indexes) {
-        if (index.onRowId)
-            continue;
-        names.push_back(name + "." + index.name);
-        if (index.unique && HasNullFlag(index))
-            names.push_back(name + "." + index.name + ".order");
+        // The plain index of a unique one keeps its uniqueness; every other index but
+        // the orders with the Null flag, which are made when first walked.
+        if (!index.onRowId && (index.unique || !HasNullFlag(index)))
+            names.push_back(name + "." + index.name);
     }
     return names;
 }

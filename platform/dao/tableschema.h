@@ -17,9 +17,12 @@
 // that Null sorts first and every row has a place in the index order; a unique index
 // keeps its uniqueness in a plain index beside it, where Nulls are no duplicates, and
 // any other such index has a plain index beside it too ("T.I.seek"), for the
-// comparisons of SQL, which the planner cannot match to keys with the flag. A file
-// made before that index was made lacks it and is read as well, only slower. An index
-// that ignores Nulls leaves rows with a Null field out of its order.
+// comparisons of SQL, which the planner cannot match to keys with the flag. Only
+// table-type recordsets walk the order with the flag ("T.I.order" beside a unique
+// index, else "T.I"), so it is made when the first of them takes the index: until
+// then each row written would keep it up for nothing. A file made before the plain
+// index was made lacks it and is read as well, only slower. An index that ignores
+// Nulls leaves rows with a Null field out of its order.
 #pragma once
 
 #include "jetvalue.h"
@@ -87,6 +90,10 @@ struct TableSchema {
     std::vector<std::string> CreateIndexSql() const;
     // The statements that make the index of that position alone.
     std::vector<std::string> CreateIndexSql(size_t position) const;
+    // The SQLite name and the statement of the order with the Null flag of the index of
+    // that position, which CreateIndexSql leaves out; empty for an index without one.
+    std::string OrderIndexName(size_t position) const;
+    std::string CreateOrderIndexSql(size_t position) const;
     // The SQLite names of the indexes that a file of the table must hold: those that
     // CreateIndexSql makes but the ".seek" ones, which older files lack.
     std::vector<std::string> SqliteIndexNames() const;

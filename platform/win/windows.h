@@ -60,6 +60,7 @@
 #include "registry.h"
 #include "resources.h"
 #include "shellbrowse.h"
+#include "srwlock.h"
 #include "syscolorchange.h"
 #include "syscolors.h"
 #include "tempfiles.h"

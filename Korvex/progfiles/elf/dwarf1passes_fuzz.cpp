@@ -10,11 +10,10 @@
 //
 // fuzz-seeds: testdata/elf/dwarf1-units.seed
 #include "elffile.h"
-#include "progfilestrings.h"
+#include "testing/readerfuzzing.h"
 
 #include <debugserver.h>
 #include <hostsymbolpartners.h>
-#include <symdbstrings.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,12 +25,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        abort();
-}
 
 const char *const REPLACED[] = {".line", ".debug_srcinfo", ".debug_sfnames", ".debug_loc_ext", ".debug"};
 
@@ -86,47 +79,15 @@ std::vector<BYTE> Build(const uint8_t *data, size_t size)
     return file;
 }
 
-const QEL_MODULE_RESOURCES &FuzzResources()
-{
-    static const std::vector<QEL_STRING_ENTRY> strings = [] {
-        std::vector<QEL_STRING_ENTRY> all(g_SymdbStrings, g_SymdbStrings + g_SymdbStringCount);
-        all.insert(all.end(), g_ProgfilesStrings, g_ProgfilesStrings + g_ProgfilesStringCount);
-        return all;
-    }();
-    static const QEL_MODULE_RESOURCES resources = {strings.data(), strings.size(), nullptr, 0};
-    return resources;
-}
-
-struct Scratch {
-    char file[32] = "/tmp/qeld1fuzzXXXXXX";
-    char databasePath[32] = "/tmp/qeld1fuzzdbXXXXXX";
-    int fd = mkstemp(file);
-    CQelDatabase database;
-    Scratch()
-    {
-        int dbfd = mkstemp(databasePath);
-        Check(fd >= 0 && dbfd >= 0);
-        close(dbfd);
-        unlink(databasePath);
-        Check(database.Create(databasePath));
-    }
-    ~Scratch()
-    {
-        database.Close(FALSE);
-        unlink(databasePath);
-        close(fd);
-        unlink(file);
-    }
-};
-
 // The host with and without a PCP debugger whose code window holds ".pcptext".
 struct Hosts {
     CComPtr<IUnknown> plain, withPcp, keepPcp;
     CComPtr<IQelSymbSrv> partners;
     CComPtr<IQelWindowValues> values;
+    CComObject<QelHost::CHostDebugServer> *server = nullptr, *main = nullptr;
     Hosts()
     {
-        CComObject<QelHost::CHostDebugServer> *server = nullptr, *pcp = nullptr, *main = nullptr;
+        CComObject<QelHost::CHostDebugServer> *pcp = nullptr;
         Check(CComObject<QelHost::CHostDebugServer>::CreateInstance(&server) == S_OK);
         plain = static_cast<IQelHostHolder *>(server);
         Check(CComObject<QelHost::CHostDebugServer>::CreateInstance(&main) == S_OK);
@@ -145,6 +106,13 @@ struct Hosts {
         symbolPartners->SetForeignDebugServer(keepPcp);
         main->SetSymbolServer(partners);
     }
+    // The hosts keep every block downloaded to them; an input's go with it, so that the
+    // process does not grow with every input.
+    void ForgetDownloads()
+    {
+        for (QelHost::CHostDebugServer *host : {server, main})
+            host->SetDownloads(std::make_shared<QelHost::HostDownloads>());
+    }
 };
 
 } // namespace
@@ -153,20 +121,21 @@ QEL_DEFINE_MODULE_RESOURCES(FuzzResources())
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Scratch scratch;
+    static ScratchFile scratch("qeld1fuzz");
+    static ScratchDatabase scratchDatabase("qeld1fuzzdb");
     static Hosts hosts;
     static unsigned runs = 0;
     const std::vector<BYTE> file = Build(data, size);
-    if (ftruncate(scratch.fd, 0) != 0 ||
-        pwrite(scratch.fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
+    if (!scratch.Hold(file.data(), file.size()))
         return 0;
-    CQelDatabase &database = scratch.database;
+    CQelDatabase &database = scratchDatabase.database;
     database.BeginTrans();
     {
         CELFFile reader(database, 1, ++runs % 2 == 0 ? hosts.withPcp : hosts.plain);
-        Check(reader.Open(scratch.file, nullptr));
+        Check(reader.Open(scratch.path.c_str(), nullptr));
         if (reader.ReadSections(nullptr) != 1) {
             database.Rollback();
+            hosts.ForgetDownloads();
             return 0;
         }
         Check(reader.ReadGlobals(nullptr) == 1);
@@ -178,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(reader.ReadModules(modules + 1, 0) == 0);
     }
     database.Rollback();
+    hosts.ForgetDownloads();
     return 0;
 }

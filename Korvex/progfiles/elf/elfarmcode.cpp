@@ -24,10 +24,15 @@ char MappingSymbolKind(LPCSTR name)
 
 // Sorts values below 2^33 ascending, in three passes over 11 bits each: a table of a
 // hundred thousand symbols sorts so several times faster than by comparisons, and a
-// reload of a large program does it each time.
+// reload of a large program does it each time. A small table sorts by comparisons: its
+// three count tables would cost more than the sort.
 template <class T>
 void SortBelow2To33(std::vector<T> &values)
 {
+    if (values.size() < 2048) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
     std::vector<T> sorted(values.size());
     for (int shift = 0; shift < 33; shift += 11) {
         std::vector<size_t> starts(2049, 0);

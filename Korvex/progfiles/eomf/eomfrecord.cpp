@@ -1,5 +1,7 @@
 #include "eomfrecord.h"
 
+#include <cstring>
+
 BOOL EomfRecord::HasValidChecksum() const
 {
     BYTE sum = 0;
@@ -51,12 +53,16 @@ WORD ReadEomfIndex(CDataCursor &body)
 
 namespace {
 
+// A name ends at a zero byte within its length: the database and every reader after it
+// take a name as a C text, so the bytes after the zero would be a name that they never
+// see, and a name that begins with one an empty name that looks like none.
 CString TakeName(CDataCursor &body, size_t length)
 {
     const BYTE *text = body.ReadBlock(length);
     if (text == nullptr)
         return CString();
-    return CString(reinterpret_cast<LPCSTR>(text), static_cast<int>(length < 2047 ? length : 2047));
+    const size_t kept = strnlen(reinterpret_cast<LPCSTR>(text), length < 2047 ? length : 2047);
+    return CString(reinterpret_cast<LPCSTR>(text), static_cast<int>(kept));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the fuzz targets of the program readers share: a host that takes every download
 // block, the string resources that the readers and the database layer load, a scratch
-// symbol database and a scratch file for the input, which the readers open by name.
+// symbol database and a scratch file for the input, which the readers open by name, both
+// in memory where the system allows.
 // Included by one fuzz target per program.
 #pragma once
 
@@ -12,7 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <string>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,12 +78,30 @@ const QEL_MODULE_RESOURCES &FuzzResources()
     return resources;
 }
 
-// A path for mkstemp in the temporary folder ($TMPDIR, else /tmp): a folder in memory
-// there makes the database's journal cheap.
+// The folder of the files that each input makes: a folder in memory (/dev/shm) when the
+// system has one, else the temporary folder ($TMPDIR, else /tmp). Each input's rows are
+// written to the database and rolled back again, and a reader copies its program file
+// (and the stabs parser writes its temporary files) into the temporary folder: on a
+// disk, that waited for the file system several times longer than the reader ran. So
+// the folder in memory becomes the temporary folder of the process as well.
+const std::string &ScratchFolder()
+{
+    static const std::string folder = [] {
+        struct statfs memory;
+        if (statfs("/dev/shm", &memory) == 0 && memory.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0) {
+            setenv("TMP", "/dev/shm", 1);
+            return std::string("/dev/shm");
+        }
+        const char *temporary = getenv("TMPDIR");
+        return std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
+    }();
+    return folder;
+}
+
+// A path for mkstemp in the scratch folder.
 std::string TempPattern(const char *name)
 {
-    const char *folder = getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/" + name + "XXXXXX";
+    return ScratchFolder() + "/" + name + "XXXXXX";
 }
 
 // One empty symbol database per process, removed at its end.

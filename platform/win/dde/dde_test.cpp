@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -192,6 +193,69 @@ protected:
         EXPECT_EQ(WaitForInputIdle(process->hProcess, 10000), 0u);
         return client.Connect("peerSERVICE", "PeerTopic");
     }
+    // The peer program in a mode that breaks the rules (ddepeer.cpp), on the test's server.
+    static void StartRogue(const char *mode, PROCESS_INFORMATION *process)
+    {
+        setenv("QEL_DDEPEER_MODE", mode, 1);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessA(kQelDdePeerPath, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                                   nullptr, &startup, process));
+    }
+    static DWORD ExitCodeOf(PROCESS_INFORMATION &process)
+    {
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+        DWORD exitCode = STILL_ACTIVE;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return exitCode;
+    }
+
+    // What the server's thread held and did while it ran its loop.
+    struct ServerLoad {
+        size_t mostFramesHeld = 0; // requests that wait for the callback and replies that wait to go
+        int blockedCalls = 0;      // dispatched messages during which the thread slept
+    };
+    static size_t FramesHeld()
+    {
+        std::lock_guard<std::mutex> hold(qelwin::dde::Lock());
+        std::shared_ptr<qelwin::dde::Instance> instance = qelwin::dde::FindInstance(g_server.instance);
+        size_t held = instance->inbox.size();
+        for (const auto &conversation : instance->conversations)
+            held += conversation->outbox.size();
+        return held;
+    }
+    // The times the calling thread has waited for something (a lock, a socket, a disk)
+    // rather than being taken off its processor: a count that no load of the machine moves.
+    static long WaitsOfThisThread()
+    {
+        rusage usage = {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
+    // The server's message loop, as QelPumpMessagesUntil runs it for at most a minute,
+    // measuring each message.
+    template <typename Condition>
+    static bool PumpMeasuring(Condition done, ServerLoad *load)
+    {
+        UINT_PTR tick = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, nullptr);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool held = done();
+        MSG message;
+        while (!held && std::chrono::steady_clock::now() < deadline && GetMessageA(&message, nullptr, 0, 0) > 0) {
+            if (!(message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == tick)) {
+                long waits = WaitsOfThisThread();
+                DispatchMessageA(&message);
+                load->blockedCalls += WaitsOfThisThread() != waits ? 1 : 0;
+            }
+            load->mostFramesHeld = std::max(load->mostFramesHeld, FramesHeld());
+            held = done();
+        }
+        KillTimer(nullptr, tick);
+        return held;
+    }
+
     static void EndPeer(PROCESS_INFORMATION &process)
     {
         EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
@@ -310,7 +374,7 @@ TEST_F(DdeConversation, EndsAConversationWhoseFrameIsMalformed)
                                        std::vector<uint8_t>{5, 0, 0, 0, 3, 1, 0, 0, 0}}) {
         int fd = qelwin::dde::ConnectToSocket(sockets[0]);
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(qelwin::dde::SendAll(fd, bytes));
+        ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
         // The server hangs up.
         EXPECT_TRUE(QelPumpMessagesUntil([fd] {
             pollfd polled = {fd, POLLIN, 0};
@@ -336,4 +400,45 @@ TEST_F(DdeConversation, RefusesAFolderThatOthersMayEnter)
     DdeUninitialize(instance);
     unsetenv("QEL_DDE_DIR");
     rmdir(folder.c_str());
+}
+
+// A partner that sends far faster than the callback takes its requests is read no
+// further ahead than a few frames: its own sends wait instead, and the server neither
+// grows nor waits itself. Every request is still answered, in turn.
+TEST_F(DdeConversation, APartnerThatFloodsIsReadOnlyAsFastAsTheCallbackTakesIt)
+{
+    StartServer(0);
+    PROCESS_INFORMATION process = {};
+    StartRogue("flood", &process);
+    ServerLoad load;
+    EXPECT_TRUE(PumpMeasuring([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, &load));
+    EXPECT_EQ(ExitCodeOf(process), 0u) << "not every execute was acknowledged";
+    EXPECT_TRUE(QelPumpMessagesUntil([] { return g_server.Has("disconnect"); }));
+    const std::vector<std::string> lines = g_server.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
+                  return line.compare(0, 14, "execute flood ") == 0;
+              }),
+              4000);
+    EXPECT_LE(load.mostFramesHeld, 2 * qelwin::dde::kFramesAhead);
+    EXPECT_EQ(load.blockedCalls, 0);
+    RecordProperty("most_frames_held", static_cast<int>(load.mostFramesHeld));
+    StopServer();
+}
+
+// A partner that sends requests and never reads the acknowledgements gets no more of
+// them than a few frames' worth, the server's thread never waits for it, and once it
+// has taken nothing for a while with that many waiting it is ended as a partner that
+// has gone.
+TEST_F(DdeConversation, APartnerThatReadsNoAnswerIsEndedWithoutHoldingTheServer)
+{
+    StartServer(0);
+    PROCESS_INFORMATION process = {};
+    StartRogue("stall", &process);
+    ServerLoad load;
+    EXPECT_TRUE(PumpMeasuring([] { return g_server.Has("disconnect"); }, &load));
+    EXPECT_EQ(ExitCodeOf(process), 0u) << "the partner's conversation was not ended";
+    EXPECT_LE(load.mostFramesHeld, 2 * qelwin::dde::kFramesAhead);
+    EXPECT_EQ(load.blockedCalls, 0);
+    RecordProperty("most_frames_held", static_cast<int>(load.mostFramesHeld));
+    StopServer();
 }

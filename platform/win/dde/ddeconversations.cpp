@@ -40,10 +40,11 @@ HCONV TryService(const std::shared_ptr<Instance> &instance, const std::string &p
     bool watched = false;
     {
         std::lock_guard<std::mutex> hold(Lock());
-        watched = WatchConversation(*instance, conversation);
         instance->conversations.push_back(conversation);
+        watched = WatchConversation(*instance, conversation);
     }
-    if (watched && SendAll(fd, EncodeFrame(request))) {
+    if (watched) {
+        Send(*instance, conversation, request);
         WaitOnOwnThread(*instance, kConnectWait, [&] {
             return conversation->answered || conversation->state == Conversation::State::Ended;
         });
@@ -184,20 +185,18 @@ HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV handle, HSZ item, U
     }
     request.data.assign(data, data + size);
     uint32_t transaction = request.transaction;
-    bool sent = SendAll(conversation->fd, EncodeFrame(request));
-    if (sent) {
-        WaitOnOwnThread(*instance, timeout, [&] {
-            return conversation->replies.count(transaction) != 0 ||
-                   conversation->state != Conversation::State::Connected;
-        });
-    }
+    // What the partner does not take at once goes as it takes it, while the wait
+    // handles the thread's messages.
+    Send(*instance, conversation, request);
+    WaitOnOwnThread(*instance, timeout, [&] {
+        return conversation->replies.count(transaction) != 0 || conversation->state != Conversation::State::Connected;
+    });
     std::lock_guard<std::mutex> hold(Lock());
     conversation->waiting.erase(transaction);
     auto reply = conversation->replies.find(transaction);
     if (reply == conversation->replies.end()) {
-        instance->lastError = !sent || conversation->state != Conversation::State::Connected
-                                  ? DMLERR_NO_CONV_ESTABLISHED
-                                  : DMLERR_EXECACKTIMEOUT;
+        instance->lastError = conversation->state != Conversation::State::Connected ? DMLERR_NO_CONV_ESTABLISHED
+                                                                                    : DMLERR_EXECACKTIMEOUT;
         return nullptr;
     }
     uint32_t flags = reply->second;

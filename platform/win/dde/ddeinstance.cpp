@@ -7,11 +7,13 @@
 #include "windowclass.h"
 #include "windowcreate.h"
 #include "windowmessages.h"
+#include "windowstate.h"
 #include "windowtimers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ namespace {
 
 constexpr UINT kEventMessage = WM_USER + 1;
 constexpr UINT kWakeMessage = WM_USER + 2;
+// Apart from the timers of the waits, which count from 1.
+constexpr UINT_PTR kStallTimer = ~static_cast<UINT_PTR>(0);
+constexpr UINT kStallLook = 1000;
 constexpr char kWindowClass[] = "QelDdeInstance";
 constexpr DWORD kKnownFlags = APPCMD_CLIENTONLY | 0x003FF000 | 0x7F000000;
 
@@ -54,19 +59,74 @@ void Post(Instance &instance, UINT message)
 
 void PushEvent(Instance &instance, Event event)
 {
+    if (event.kind != Event::Kind::Ended)
+        ++event.conversation->eventsWaiting;
     instance.inbox.push_back(std::move(event));
     Post(instance, kEventMessage);
 }
 
-// With Lock() held, on the instance's thread: the partner has ended, or broke the rules.
+bool IsOver(const Conversation &conversation)
+{
+    return conversation.closedHere || conversation.state == Conversation::State::Ended;
+}
+
+// Whether the partner's next frame may be taken: fewer than kFramesAhead of its requests
+// wait for the callback, and fewer than that of the replies for the partner.
+bool MayTakeMore(const Conversation &conversation)
+{
+    return conversation.eventsWaiting < kFramesAhead && conversation.outbox.size() < kFramesAhead;
+}
+
+void OnSocket(DWORD id, const std::shared_ptr<Conversation> &conversation, short ready);
+
+// With Lock() held: the queue watches the socket for what the conversation can do now.
+void Rewatch(Instance &instance, const std::shared_ptr<Conversation> &conversation)
+{
+    Conversation &c = *conversation;
+    if (IsOver(c))
+        return;
+    const short events = static_cast<short>((MayTakeMore(c) ? POLLIN : 0) | (!c.outbox.empty() ? POLLOUT : 0));
+    if (events == c.watched)
+        return;
+    if (c.watched != 0)
+        Unwatch(instance, c.fd);
+    c.watched = 0;
+    if (events != 0 && instance.queue->Watch(c.fd, events, [id = instance.id, conversation](short ready) {
+            OnSocket(id, conversation, ready);
+        }))
+        c.watched = events;
+}
+
+// With Lock() held, on the instance's thread: the stall timer runs while replies fill
+// the outbox of any conversation.
+void KeepStallWatch(Instance &instance)
+{
+    bool full = false;
+    for (const auto &conversation : instance.conversations)
+        full = full || conversation->outbox.size() >= kFramesAhead;
+    if (full == instance.stallTimer)
+        return;
+    if (full)
+        SetTimer(instance.window, kStallTimer, kStallLook, nullptr);
+    else
+        KillTimer(instance.window, kStallTimer);
+    instance.stallTimer = full;
+}
+
+// With Lock() held, on the instance's thread: the partner has ended, broke the rules,
+// or stopped taking what is sent to it.
 void EndFromPartner(Instance &instance, const std::shared_ptr<Conversation> &conversation)
 {
-    if (conversation->closedHere || conversation->state == Conversation::State::Ended)
+    if (IsOver(*conversation))
         return;
     conversation->state = Conversation::State::Ended;
     shutdown(conversation->fd, SHUT_RDWR);
     Unwatch(instance, conversation->fd);
+    conversation->watched = 0;
+    conversation->outbox.clear();
+    conversation->outboxSent = 0;
     PushEvent(instance, Event{Event::Kind::Ended, conversation, Frame()});
+    KeepStallWatch(instance);
 }
 
 // With Lock() held: false when the frame has no place on this conversation.
@@ -102,31 +162,109 @@ bool TakeFrame(Instance &instance, const std::shared_ptr<Conversation> &conversa
     return false;
 }
 
-void ReadConversation(DWORD id, const std::shared_ptr<Conversation> &conversation)
+// With Lock() held, on the instance's thread: cuts the frames read so far, while the
+// conversation may take more of them.
+void TakeFrames(Instance &instance, const std::shared_ptr<Conversation> &conversation)
+{
+    while (!IsOver(*conversation) && MayTakeMore(*conversation)) {
+        Frame frame;
+        FrameReader::Status status = conversation->reader.Next(&frame);
+        if (status == FrameReader::Status::NeedMore)
+            return;
+        if (status == FrameReader::Status::Malformed || !TakeFrame(instance, conversation, std::move(frame))) {
+            EndFromPartner(instance, conversation);
+            return;
+        }
+    }
+}
+
+// On the instance's thread: sends what the socket takes of the outbox now.
+void Flush(Instance &instance, const std::shared_ptr<Conversation> &conversation)
+{
+    Conversation &c = *conversation;
+    bool gone = false;
+    while (!c.outbox.empty()) {
+        const std::vector<uint8_t> &front = c.outbox.front();
+        ssize_t sent = send(c.fd, front.data() + c.outboxSent, front.size() - c.outboxSent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (sent <= 0) {
+            gone = true;
+            break;
+        }
+        c.lastTaken = std::chrono::steady_clock::now();
+        c.outboxSent += static_cast<size_t>(sent);
+        if (c.outboxSent == front.size()) {
+            c.outbox.pop_front();
+            c.outboxSent = 0;
+        }
+    }
+    std::lock_guard<std::mutex> hold(Lock());
+    if (gone) {
+        EndFromPartner(instance, conversation);
+        return;
+    }
+    // Replies that went make room for the partner's next requests.
+    TakeFrames(instance, conversation);
+    Rewatch(instance, conversation);
+    KeepStallWatch(instance);
+}
+
+void ReadFrom(Instance &instance, const std::shared_ptr<Conversation> &conversation)
 {
     uint8_t buffer[16384];
     ssize_t got = recv(conversation->fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     std::lock_guard<std::mutex> hold(Lock());
-    std::shared_ptr<Instance> instance = FindInstance(id);
-    if (instance == nullptr || conversation->closedHere || conversation->state == Conversation::State::Ended)
+    if (IsOver(*conversation))
         return;
     if (got <= 0) {
-        EndFromPartner(*instance, conversation);
+        EndFromPartner(instance, conversation);
         return;
     }
     conversation->reader.Append(buffer, static_cast<size_t>(got));
-    for (;;) {
-        Frame frame;
-        FrameReader::Status status = conversation->reader.Next(&frame);
-        if (status == FrameReader::Status::NeedMore)
+    TakeFrames(instance, conversation);
+    Rewatch(instance, conversation);
+}
+
+void OnSocket(DWORD id, const std::shared_ptr<Conversation> &conversation, short ready)
+{
+    std::shared_ptr<Instance> instance;
+    short watched = 0;
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        instance = FindInstance(id);
+        if (instance == nullptr || IsOver(*conversation))
             return;
-        if (status == FrameReader::Status::Malformed || !TakeFrame(*instance, conversation, std::move(frame))) {
-            EndFromPartner(*instance, conversation);
-            return;
-        }
+        watched = conversation->watched;
     }
+    if ((ready & POLLOUT) != 0)
+        Flush(*instance, conversation);
+    if ((watched & POLLIN) != 0 && (ready & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        ReadFrom(*instance, conversation);
+    } else if ((ready & (POLLHUP | POLLERR)) != 0) {
+        // Not to be read now, and gone: poll would report it again at once.
+        std::lock_guard<std::mutex> hold(Lock());
+        EndFromPartner(*instance, conversation);
+    }
+}
+
+// On the instance's thread, from the stall timer.
+void EndStalledPartners(DWORD id)
+{
+    std::lock_guard<std::mutex> hold(Lock());
+    std::shared_ptr<Instance> instance = FindInstance(id);
+    if (instance == nullptr)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto &conversation : std::vector<std::shared_ptr<Conversation>>(instance->conversations)) {
+        if (conversation->outbox.size() >= kFramesAhead && now - conversation->lastTaken >= kStallTime)
+            EndFromPartner(*instance, conversation);
+    }
+    KeepStallWatch(*instance);
 }
 
 void Accept(DWORD id, const Service &service)
@@ -134,19 +272,12 @@ void Accept(DWORD id, const Service &service)
     int fd = accept4(service.listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
-    LimitSendWait(fd);
     auto conversation = std::make_shared<Conversation>(fd);
     conversation->instance = id;
     std::lock_guard<std::mutex> hold(Lock());
     std::shared_ptr<Instance> instance = FindInstance(id);
     if (instance != nullptr && !instance->stopping && WatchConversation(*instance, conversation))
         instance->conversations.push_back(conversation);
-}
-
-void SendReply(const std::shared_ptr<Conversation> &conversation, Frame reply)
-{
-    // A partner that is gone is told nothing; its end arrives as an event of its own.
-    SendAll(conversation->fd, EncodeFrame(reply));
 }
 
 void DeliverConnect(Instance &instance, const std::shared_ptr<Conversation> &conversation, const Frame &request)
@@ -185,7 +316,7 @@ void DeliverConnect(Instance &instance, const std::shared_ptr<Conversation> &con
     Frame reply;
     reply.kind = FrameKind::ConnectReply;
     reply.accepted = handle != nullptr;
-    SendReply(conversation, reply);
+    Send(instance, conversation, reply);
     if (handle != nullptr && (instance.flags & CBF_SKIP_CONNECT_CONFIRMS) == 0)
         instance.callback(XTYP_CONNECT_CONFIRM, 0, handle, topic, service, nullptr, 0, same);
     std::lock_guard<std::mutex> hold(Lock());
@@ -225,7 +356,7 @@ void DeliverExecute(Instance &instance, const std::shared_ptr<Conversation> &con
         if (topic != nullptr)
             DropString(instance.id, topic);
     }
-    SendReply(conversation, reply);
+    Send(instance, conversation, reply);
 }
 
 void DeliverEnd(Instance &instance, const std::shared_ptr<Conversation> &conversation)
@@ -256,6 +387,8 @@ void DeliverNextEvent(DWORD id)
             return;
         event = std::move(instance->inbox.front());
         instance->inbox.pop_front();
+        if (event.kind != Event::Kind::Ended)
+            --event.conversation->eventsWaiting;
     }
     switch (event.kind) {
     case Event::Kind::ConnectRequest:
@@ -266,8 +399,12 @@ void DeliverNextEvent(DWORD id)
         break;
     case Event::Kind::Ended:
         DeliverEnd(*instance, event.conversation);
-        break;
+        return;
     }
+    // The request taken makes room for the partner's next.
+    std::lock_guard<std::mutex> hold(Lock());
+    TakeFrames(*instance, event.conversation);
+    Rewatch(*instance, event.conversation);
 }
 
 LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -278,6 +415,10 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == kWakeMessage)
         return 0;
+    if (message == WM_TIMER && wParam == kStallTimer) {
+        EndStalledPartners(static_cast<DWORD>(GetWindowLongPtrA(window, 0)));
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -286,6 +427,7 @@ bool RegisterInstanceClass()
     static const bool registered = [] {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = &InstanceWindowProc;
+        windowClass.cbWndExtra = sizeof(LONG_PTR); // the instance's identifier
         windowClass.lpszClassName = kWindowClass;
         return RegisterClassA(&windowClass) != 0;
     }();
@@ -347,17 +489,32 @@ void CloseHere(Instance &instance, const std::shared_ptr<Conversation> &conversa
     auto &list = instance.conversations;
     list.erase(std::remove(list.begin(), list.end(), conversation), list.end());
     Unwatch(instance, conversation->fd);
+    conversation->watched = 0;
 }
 
 bool WatchConversation(Instance &instance, const std::shared_ptr<Conversation> &conversation)
 {
-    return instance.queue->Watch(conversation->fd,
-                                 [id = instance.id, conversation] { ReadConversation(id, conversation); });
+    Rewatch(instance, conversation);
+    return conversation->watched != 0;
 }
 
 bool WatchService(Instance &instance, const std::shared_ptr<Service> &service)
 {
-    return instance.queue->Watch(service->listener.fd, [id = instance.id, service] { Accept(id, *service); });
+    return instance.queue->Watch(service->listener.fd, POLLIN,
+                                 [id = instance.id, service](short) { Accept(id, *service); });
+}
+
+void Send(Instance &instance, const std::shared_ptr<Conversation> &conversation, const Frame &frame)
+{
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        if (IsOver(*conversation))
+            return;
+    }
+    if (conversation->outbox.empty())
+        conversation->lastTaken = std::chrono::steady_clock::now();
+    conversation->outbox.push_back(EncodeFrame(frame));
+    Flush(instance, conversation);
 }
 
 void Unwatch(Instance &instance, int fd)
@@ -459,6 +616,7 @@ UINT DdeInitializeA(LPDWORD instanceId, PFNCALLBACK callback, DWORD flags, DWORD
         instance->id = nextId++;
         Instances()[instance->id] = instance;
     }
+    SetWindowLongPtrA(instance->window, 0, static_cast<LONG_PTR>(instance->id));
     *instanceId = instance->id;
     return DMLERR_NO_ERROR;
 }

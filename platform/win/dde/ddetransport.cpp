@@ -17,8 +17,6 @@ namespace qelwin::dde {
 
 namespace {
 
-constexpr int kSendTimeoutSeconds = 5;
-
 bool UsableFolder(const std::string &path)
 {
     struct stat info;
@@ -127,10 +125,8 @@ int ConnectToSocket(const std::string &path)
     if (fd < 0)
         return -1;
     sockaddr_un address = SocketAddress(path);
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-        LimitSendWait(fd);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
         return fd;
-    }
     int error = errno;
     close(fd);
     if (error == ECONNREFUSED) {
@@ -144,26 +140,6 @@ int ConnectToSocket(const std::string &path)
         }
     }
     return -1;
-}
-
-void LimitSendWait(int fd)
-{
-    timeval timeout = {kSendTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-}
-
-bool SendAll(int fd, const std::vector<uint8_t> &bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace qelwin::dde

@@ -32,10 +32,4 @@ std::vector<std::string> ServiceSockets(const std::string &service);
 // A connected socket, or -1. A socket that no process listens on any more is removed.
 int ConnectToSocket(const std::string &path);
 
-// A send on the socket waits a few seconds at most.
-void LimitSendWait(int fd);
-// Writes all of it, waiting at most a few seconds for a partner that does not read;
-// false when the partner is gone or stuck.
-bool SendAll(int fd, const std::vector<uint8_t> &bytes);
-
 } // namespace qelwin::dde

@@ -92,6 +92,7 @@ struct StockObjects {
         auto pixel = NewObject(GdiKind::Bitmap);
         pixel->surface = std::make_shared<Surface>();
         pixel->surface->Resize(1, 1);
+        pixel->surface->Make();
         bitmap = Stock(std::move(pixel));
     }
 };
@@ -110,6 +111,11 @@ void Surface::Resize(LONG newWidth, LONG newHeight)
     newHeight = std::max<LONG>(newHeight, 0);
     if (newWidth == width && newHeight == height)
         return;
+    if (!IsMade()) {
+        width = newWidth;
+        height = newHeight;
+        return;
+    }
     std::vector<uint32_t> resized(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight), 0);
     LONG keptWidth = std::min(width, newWidth), keptHeight = std::min(height, newHeight);
     for (LONG y = 0; y < keptHeight; ++y)
@@ -117,6 +123,20 @@ void Surface::Resize(LONG newWidth, LONG newHeight)
     pixels.swap(resized);
     width = newWidth;
     height = newHeight;
+}
+
+void Surface::Drop()
+{
+    std::vector<uint32_t>().swap(pixels);
+    made = false;
+}
+
+void Surface::Make()
+{
+    if (made)
+        return;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    made = true;
 }
 
 RECT Intersect(const RECT &a, const RECT &b)
@@ -306,6 +326,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     bitmap->kind = GdiKind::Bitmap;
     bitmap->surface = std::make_shared<qelwin::Surface>();
     bitmap->surface->Resize(width, height);
+    bitmap->surface->Make();
     return reinterpret_cast<HBITMAP>(qelwin::InsertGdiObject(std::move(bitmap)));
 }
 

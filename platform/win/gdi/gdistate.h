@@ -28,14 +28,25 @@ inline COLORREF ColorOf(uint32_t pixel)
     return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
 }
 
-// A rectangle of pixels; row y starts at pixels[y * width].
+// A rectangle of pixels; row y starts at pixels[y * width]. A window's surface is made
+// only once something draws on it or reads it (Make): until then it has its size and no
+// pixels, so that a window that is never painted costs no memory for them.
 struct Surface {
     LONG width = 0;
     LONG height = 0;
     std::vector<uint32_t> pixels;
 
-    // Keeps the old pixels at the top left; new ones are black.
+    // Keeps the old pixels at the top left; new ones are black. A surface not yet made
+    // stays so.
     void Resize(LONG newWidth, LONG newHeight);
+    // Makes the pixels, black, unless they are there.
+    void Make();
+    // Lets go of the pixels; the surface keeps its size.
+    void Drop();
+    bool IsMade() const { return made; }
+
+private:
+    bool made = false;
 };
 
 enum class GdiKind { Pen = 1, Brush = 2, Font = 3, Bitmap = 4, DC = 5 };

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,8 @@ TEST_F(ProcessStart, StartsAPathWithBlanksAsTheProgramItself)
     Close(process);
 }
 
+// The busy child never waits for input while it lives, so its short wait times out
+// however slowly either child starts, and once it is ended the wait fails.
 TEST_F(ProcessStart, WaitsForInputIdleOnlyForAMessageLoop)
 {
     PROCESS_INFORMATION serving = {}, busy = {};
@@ -65,18 +68,20 @@ TEST_F(ProcessStart, WaitsForInputIdleOnlyForAMessageLoop)
     EXPECT_EQ(WaitForInputIdle(serving.hProcess, 10000), 0u);
     EXPECT_EQ(WaitForInputIdle(serving.hProcess, 0), 0u);
     EXPECT_EQ(WaitForInputIdle(busy.hProcess, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    kill(static_cast<pid_t>(busy.dwProcessId), SIGKILL);
     EXPECT_EQ(WaitForInputIdle(busy.hProcess, 10000), WAIT_FAILED);
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     EXPECT_EQ(WaitForInputIdle(event, 0), WAIT_FAILED);
     CloseHandle(event);
     kill(static_cast<pid_t>(serving.dwProcessId), SIGTERM);
-    EXPECT_EQ(WaitForSingleObject(serving.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD exitCode = 0;
-    EXPECT_TRUE(GetExitCodeProcess(serving.hProcess, &exitCode));
-    EXPECT_EQ(exitCode, 128u + SIGTERM);
-    CloseHandle(serving.hThread);
-    CloseHandle(serving.hProcess);
-    Close(busy);
+    for (auto [process, signal] : {std::pair(&serving, SIGTERM), std::pair(&busy, SIGKILL)}) {
+        EXPECT_EQ(WaitForSingleObject(process->hProcess, 10000), WAIT_OBJECT_0);
+        DWORD exitCode = 0;
+        EXPECT_TRUE(GetExitCodeProcess(process->hProcess, &exitCode));
+        EXPECT_EQ(exitCode, 128u + signal);
+        CloseHandle(process->hThread);
+        CloseHandle(process->hProcess);
+    }
 }
 
 TEST_F(ProcessStart, RefusesWhatItCannotStartAsAProgram)
@@ -100,6 +105,7 @@ TEST_F(ProcessStart, ReapsAChildWhoseHandlesAreClosedFirst)
     ASSERT_TRUE(Start(kQelDdePeerPath, "busy", &process));
     EXPECT_TRUE(CloseHandle(process.hThread));
     EXPECT_TRUE(CloseHandle(process.hProcess));
-    for (int i = 0; i < 500 && !QelUnreapedChildren().empty(); ++i)
+    kill(static_cast<pid_t>(process.dwProcessId), SIGKILL);
+    for (int i = 0; i < 1000 && !QelUnreapedChildren().empty(); ++i)
         Sleep(10);
 }

@@ -3,26 +3,39 @@
 #include "lasterror.h"
 #include "winerror.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 // Code page 1252 from 0x80 to 0x9F; everything else in the code page is Latin-1, equal to
 // its UTF-16 value. The five unassigned bytes stand for the C1 controls of their number.
-const char16_t highControls[32] = {
+constexpr char16_t highControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t ToWide(unsigned char byte)
+// Every byte's character, so that a conversion is a lookup per byte.
+struct WideTable {
+    char16_t of[256];
+    constexpr WideTable() : of()
+    {
+        for (int byte = 0; byte < 256; ++byte)
+            of[byte] = byte >= 0x80 && byte <= 0x9F ? highControls[byte - 0x80] : static_cast<char16_t>(byte);
+    }
+};
+constexpr WideTable kWide;
+
+// A character that is its own byte: ASCII and the Latin-1 letters and signs.
+bool StandsForItself(char16_t ch)
 {
-    return byte >= 0x80 && byte <= 0x9F ? highControls[byte - 0x80] : byte;
+    return ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF);
 }
 
 // The 1252 byte of a UTF-16 character, or -1 when the code page has none.
 int ToAnsi(char16_t ch)
 {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
+    if (StandsForItself(ch))
         return ch;
     for (int i = 0; i < 32; ++i) {
         if (highControls[i] == ch)
@@ -62,7 +75,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
         return static_cast<int>(count);
     size_t fits = count <= static_cast<size_t>(wideCharLength) ? count : static_cast<size_t>(wideCharLength);
     for (size_t i = 0; i < fits; ++i)
-        wideCharStr[i] = ToWide(static_cast<unsigned char>(multiByteStr[i]));
+        wideCharStr[i] = kWide.of[static_cast<unsigned char>(multiByteStr[i])];
     if (fits < count)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
     return static_cast<int>(count);
@@ -89,6 +102,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
     bool usedDefault = false;
     size_t written = 0;
     for (size_t i = 0; i < length; ++i) {
+        // Most texts are runs of characters that are their own bytes: such a run is
+        // copied as far as the buffer goes without the checks below.
+        const size_t runEnd = multiByteLength == 0 ? i : std::min(length, i + (static_cast<size_t>(multiByteLength) - written));
+        while (i < runEnd && StandsForItself(wideCharStr[i]))
+            multiByteStr[written++] = static_cast<char>(wideCharStr[i++]);
+        if (i == length)
+            break;
         char16_t ch = wideCharStr[i];
         int byte = ToAnsi(ch);
         if (byte < 0) {

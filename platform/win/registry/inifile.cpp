@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,29 +80,68 @@ size_t KeyLine(const Line &line, const char *key)
     return equals;
 }
 
-// false with the last error set when the file is there but cannot be read; a missing
-// file gives no lines.
-bool ReadLines(const char *path, std::vector<Line> *lines)
+// The file's bytes, when it is a regular file within the limit; false with the last
+// error set when it is there but is none or cannot be read. A missing file has none.
+bool ReadBytes(const char *path, std::string *bytes)
 {
-    lines->clear();
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr) {
+    bytes->clear();
+    // Looked at before it is opened: opening a device may do something of its own.
+    struct stat status;
+    if (stat(path, &status) != 0) {
         if (errno == ENOENT)
             return true;
         SetLastError(qelwin::FileErrorFromErrno(errno, path));
         return false;
     }
-    std::string bytes;
-    char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed) {
-        SetLastError(ERROR_READ_FAULT);
+    if (!S_ISREG(status.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // Without waiting, should a pipe have taken the file's place since.
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return true;
+        SetLastError(qelwin::FileErrorFromErrno(errno, path));
+        return false;
+    }
+    DWORD error = ERROR_SUCCESS;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        error = ERROR_ACCESS_DENIED;
+    else if (static_cast<uint64_t>(status.st_size) > QEL_INI_FILE_LIMIT)
+        error = ERROR_FILE_TOO_LARGE;
+    // One byte past the limit tells a file that grows while it is read.
+    while (error == ERROR_SUCCESS) {
+        char chunk[65536];
+        ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = ERROR_READ_FAULT;
+        else if (got == 0)
+            break;
+        else if (bytes->size() + static_cast<size_t>(got) > QEL_INI_FILE_LIMIT)
+            error = ERROR_FILE_TOO_LARGE;
+        else
+            bytes->append(chunk, static_cast<size_t>(got));
+    }
+    close(descriptor);
+    if (error != ERROR_SUCCESS) {
+        bytes->clear();
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+// false with the last error set when the file is there but cannot be read; a missing
+// file gives no lines.
+bool ReadLines(const char *path, std::vector<Line> *lines)
+{
+    lines->clear();
+    std::string bytes;
+    if (!ReadBytes(path, &bytes))
+        return false;
     size_t start = 0;
     while (start < bytes.size()) {
         size_t newline = bytes.find('\n', start);
@@ -116,21 +156,57 @@ bool ReadLines(const char *path, std::vector<Line> *lines)
     return true;
 }
 
-// Writes the lines to a temporary file beside `path`, which then takes the place of the
-// file; on failure the temporary file is removed and the old file stays as it was.
+// The file that a write to `path` replaces: the one that a symbolic link names (through
+// a chain of them), so that the write goes through the link as a write on Windows does,
+// rather than putting a file in its place. A link that names no file yet names the file
+// that the write makes. False with the last error set for a chain that never ends.
+bool WriteTarget(const char *path, std::string *target)
+{
+    *target = path;
+    for (int links = 0; links < 40; ++links) {
+        struct stat status;
+        if (lstat(target->c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        std::string named(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+        ssize_t length = readlink(target->c_str(), named.data(), named.size());
+        if (length < 0 || static_cast<size_t>(length) >= named.size()) {
+            SetLastError(qelwin::FileErrorFromErrno(length < 0 ? errno : ENAMETOOLONG, path));
+            return false;
+        }
+        named.resize(static_cast<size_t>(length));
+        size_t slash = target->rfind('/');
+        if (named[0] == '/' || slash == std::string::npos)
+            *target = named;
+        else
+            *target = target->substr(0, slash + 1) + named;
+    }
+    SetLastError(qelwin::FileErrorFromErrno(ELOOP, path));
+    return false;
+}
+
+// Writes the lines to a temporary file beside the file that `path` names, which then
+// takes its place; on failure the temporary file is removed and the old file stays as
+// it was.
 bool WriteLines(const char *path, const std::vector<Line> &lines)
 {
     std::string bytes;
     for (const Line &line : lines)
         bytes += line.text + line.end;
-    std::string temporary = std::string(path) + ".XXXXXX";
+    if (bytes.size() > QEL_INI_FILE_LIMIT) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
+    std::string target;
+    if (!WriteTarget(path, &target))
+        return false;
+    std::string temporary = target + ".XXXXXX";
     int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
-        SetLastError(qelwin::FileErrorFromErrno(errno, path));
+        SetLastError(qelwin::FileErrorFromErrno(errno, target.c_str()));
         return false;
     }
     struct stat old;
-    fchmod(descriptor, stat(path, &old) == 0 ? old.st_mode & 07777 : 0644);
+    fchmod(descriptor, stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t put = write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -144,10 +220,11 @@ bool WriteLines(const char *path, const std::vector<Line> &lines)
     int writeError = errno;
     if (close(descriptor) != 0)
         whole = false;
-    if (!whole || rename(temporary.c_str(), path) != 0) {
+    if (!whole || rename(temporary.c_str(), target.c_str()) != 0) {
         int error = whole ? errno : writeError;
         unlink(temporary.c_str());
-        SetLastError(error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL : qelwin::FileErrorFromErrno(error, path));
+        SetLastError(error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL
+                                                        : qelwin::FileErrorFromErrno(error, target.c_str()));
         return false;
     }
     return true;
@@ -192,26 +269,29 @@ bool UsableKey(const char *key)
     return !trimmed.empty() && trimmed[0] != '[' && trimmed[0] != ';' && strpbrk(key, "=\r\n") == nullptr;
 }
 
-DWORD CopyCut(const std::string &text, LPSTR buffer, DWORD size)
+DWORD CopyCut(const char *text, size_t textLength, LPSTR buffer, DWORD size)
 {
     if (buffer == nullptr || size == 0)
         return 0;
-    DWORD length = text.size() < size ? static_cast<DWORD>(text.size()) : size - 1;
-    memcpy(buffer, text.data(), length);
+    DWORD length = textLength < size ? static_cast<DWORD>(textLength) : size - 1;
+    memcpy(buffer, text, length);
     buffer[length] = '\0';
     return length;
 }
 
-} // namespace
-
-DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultString, LPSTR returnedString,
-                               DWORD size, LPCSTR fileName)
+DWORD CopyCut(const std::string &text, LPSTR buffer, DWORD size)
 {
-    if (appName == nullptr || keyName == nullptr) {
-        CopyCut("", returnedString, size);
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return 0;
-    }
+    return CopyCut(text.data(), text.size(), buffer, size);
+}
+
+DWORD CopyCut(const char *text, LPSTR buffer, DWORD size)
+{
+    return CopyCut(text, strlen(text), buffer, size);
+}
+
+DWORD ReadProfileString(LPCSTR appName, LPCSTR keyName, LPCSTR defaultString, LPSTR returnedString, DWORD size,
+                        LPCSTR fileName)
+{
     std::string value = defaultString != nullptr ? defaultString : "";
     std::vector<Line> lines;
     bool read;
@@ -232,13 +312,8 @@ DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultStr
     return CopyCut(value, returnedString, size);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName)
+BOOL WriteProfileString(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName)
 {
-    if (appName == nullptr || fileName == nullptr || strpbrk(appName, "]\r\n") != nullptr ||
-        (keyName != nullptr && !UsableKey(keyName)) || (string != nullptr && HoldsLineEnd(string))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     std::lock_guard<std::mutex> hold(FileLock());
     std::vector<Line> lines;
     if (!ReadLines(fileName, &lines))
@@ -271,4 +346,37 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, L
         lines.insert(lines.begin() + at, made);
     }
     return WriteLines(fileName, lines) ? TRUE : FALSE;
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultString, LPSTR returnedString,
+                               DWORD size, LPCSTR fileName)
+{
+    if (appName == nullptr || keyName == nullptr) {
+        CopyCut("", returnedString, size);
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    try {
+        return ReadProfileString(appName, keyName, defaultString, returnedString, size, fileName);
+    } catch (const std::bad_alloc &) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return CopyCut(defaultString != nullptr ? defaultString : "", returnedString, size);
+    }
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName)
+{
+    if (appName == nullptr || fileName == nullptr || strpbrk(appName, "]\r\n") != nullptr ||
+        (keyName != nullptr && !UsableKey(keyName)) || (string != nullptr && HoldsLineEnd(string))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    try {
+        return WriteProfileString(appName, keyName, string, fileName);
+    } catch (const std::bad_alloc &) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
 }

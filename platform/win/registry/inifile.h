@@ -9,11 +9,20 @@
 // that then takes its place, so a write that fails leaves the old file whole.
 //
 // The path is used as it is given: a relative one is relative to the current directory
-// (Windows would take the Windows directory). A null section or key on reading (the
-// lists of sections and keys) is not offered: it fails with ERROR_NOT_SUPPORTED.
+// (Windows would take the Windows directory). A write through a symbolic link writes the
+// file it names, and leaves the link. A null section or key on reading (the lists of
+// sections and keys) is not offered: it fails with ERROR_NOT_SUPPORTED.
+//
+// Only a regular file of at most QEL_INI_FILE_LIMIT bytes is read, since a path may
+// name anything: a device never ends, a pipe waits for a writer, and a log or a program
+// would hold the caller for its size. Anything else reads as a file that cannot be read
+// (ERROR_ACCESS_DENIED, ERROR_FILE_TOO_LARGE), and a write that would make the file
+// larger is refused. Neither call throws.
 #pragma once
 
 #include "basetypes.h"
+
+#define QEL_INI_FILE_LIMIT (16u * 1024 * 1024)
 
 // The value of `keyName` in `appName`, without the white space around it and without one
 // pair of quotes (" or ') that encloses it, into `returnedString` of `size` characters:

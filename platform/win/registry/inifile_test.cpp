@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +152,82 @@ TEST_F(IniFile, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_NE(error, 0u);
     EXPECT_EQ(ReadFile(), "[S]\nKey=old\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+// A project path may name anything. What is no regular file within the limit reads as
+// a file that cannot be read, at once: a pipe would wait for a writer for ever, a
+// device never end. The calls run in a child that an alarm ends, should they wait.
+TEST_F(IniFile, ReadsOnlyARegularFileWithinTheLimitAndAnswersAtOnce)
+{
+    const std::string pipe = PathOf("pipe.ini"), big = PathOf("big.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(big, std::ios::binary) << "[S]\nKey=found\n" << std::string(QEL_INI_FILE_LIMIT, ';');
+    const struct {
+        std::string path;
+        DWORD error;
+    } cases[] = {{pipe, ERROR_ACCESS_DENIED}, {"/dev/null", ERROR_ACCESS_DENIED},
+                 {folder_.string(), ERROR_ACCESS_DENIED}, {big, ERROR_FILE_TOO_LARGE}};
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path);
+            char buffer[16] = "untouched";
+            SetLastError(0);
+            EXPECT_EQ(GetPrivateProfileStringA("S", "Key", "default", buffer, sizeof buffer, c.path.c_str()), 7u);
+            EXPECT_STREQ(buffer, "default");
+            EXPECT_EQ(GetLastError(), c.error);
+            SetLastError(0);
+            EXPECT_FALSE(WritePrivateProfileStringA("S", "Key", "new", c.path.c_str()));
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "its checks failed");
+    EXPECT_EQ(std::filesystem::file_size(big), QEL_INI_FILE_LIMIT + 14);
+
+    // Nor does a write make a file that could not be read back.
+    WriteFile("[S]\nKey=old\n");
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "Key", std::string(QEL_INI_FILE_LIMIT, 'v').c_str(), path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(ReadFile(), "[S]\nKey=old\n");
+}
+
+// A project file kept elsewhere and linked into the project stays where it is, and the
+// link stays a link: a relative one, one to another link, and one whose file is not made
+// yet, which the write makes.
+TEST_F(IniFile, AWriteGoesThroughSymbolicLinks)
+{
+    std::filesystem::create_directory(PathOf("real"));
+    std::ofstream(PathOf("real/project.ini"), std::ios::binary) << "[S]\nKey=old\n";
+    chmod(PathOf("real/project.ini").c_str(), 0640);
+    ASSERT_EQ(symlink("real/project.ini", PathOf("relative.ini").c_str()), 0);
+    ASSERT_EQ(symlink(PathOf("relative.ini").c_str(), path_.c_str()), 0);
+    ASSERT_EQ(symlink("real/later.ini", PathOf("dangling.ini").c_str()), 0);
+
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "Key", "new", path_.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "Key", "made", PathOf("dangling.ini").c_str()));
+    for (const char *link : {"project.ini", "relative.ini", "dangling.ini"})
+        EXPECT_TRUE(std::filesystem::is_symlink(PathOf(link))) << link;
+    EXPECT_EQ(Contents(PathOf("real/project.ini")), "[S]\nKey=new\r\n");
+    EXPECT_EQ(Contents(PathOf("real/later.ini")), "[S]\r\nKey=made\r\n");
+    struct stat status;
+    ASSERT_EQ(stat(PathOf("real/project.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Get("S", "Key"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("real")), std::filesystem::directory_iterator()),
+              2);
+
+    // A loop of links names no file.
+    ASSERT_EQ(symlink("loop-b.ini", PathOf("loop-a.ini").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.ini", PathOf("loop-b.ini").c_str()), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "Key", "v", PathOf("loop-a.ini").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(PathOf("loop-a.ini")));
 }
 
 TEST_F(IniFile, PythonsConfigParserReadsTheWrittenFileWithTheSameValues)

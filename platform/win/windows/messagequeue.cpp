@@ -1,5 +1,6 @@
 #include "messagequeue.h"
 
+#include "awakewait.h"
 #include "lasterror.h"
 #include "processstart.h"
 #include "processthreads.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/eventfd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qelwin {
@@ -107,14 +107,14 @@ void MessageQueue::Changed()
     }
 }
 
-bool MessageQueue::Watch(int fd, std::function<void()> onReadable)
+bool MessageQueue::Watch(int fd, short events, std::function<void(short)> onReady)
 {
     std::lock_guard<std::mutex> hold(lock_);
     if (closed_)
         return false;
     if (wakeFd_ < 0 && (wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
         return false;
-    watched_.push_back({fd, std::move(onReadable)});
+    watched_.push_back({fd, events, std::move(onReady)});
     ++watchChanges_;
     Changed();
     return true;
@@ -150,7 +150,7 @@ void MessageQueue::PollDescriptors(bool sleep, ULONGLONG seen, Clock::time_point
             polledChanges_ = watchChanges_.load();
             pollfds_.assign(1, pollfd{wakeFd_, POLLIN, 0});
             for (const Watched &watched : polled_)
-                pollfds_.push_back({watched.fd, POLLIN, 0});
+                pollfds_.push_back({watched.fd, watched.events, 0});
         }
         if (polled_.empty()) {
             // Nothing left to watch: the thread waits as any other, and holds no
@@ -186,10 +186,10 @@ void MessageQueue::PollDescriptors(bool sleep, ULONGLONG seen, Clock::time_point
         if (pollfds_[i + 1].revents == 0)
             continue;
         // A handler that changed what is watched has made this list stale; the rest are
-        // still readable at the next look.
+        // still ready at the next look.
         if (watchChanges_.load() != polledChanges_)
             break;
-        polled_[i].onReadable();
+        polled_[i].onReady(pollfds_[i + 1].revents);
     }
 }
 
@@ -335,18 +335,13 @@ MessageQueue::Found MessageQueue::Retrieve(MSG *message, HWND filter, UINT first
         auto changed = [this, seen] { return changes_ != seen; };
         if (Clock::now() - lastTaken_ < kRunOfMessages) {
             // In a run of posted messages (the notices of requests that the thread asks
-            // one after another) the next one comes soon: a thread that sleeps on an idle
-            // machine is woken only once its processor has left its sleep state, which
-            // took 50 to 100 us here. So it stays awake a little first, yielding its
-            // processor at each look.
+            // one after another) the next one comes soon, sooner than a sleeping thread
+            // is woken: it stays awake a little first (awakewait.h).
             hold.unlock();
-            const Clock::time_point end = Clock::now() + kAwake;
-            bool moved = false;
-            while (!moved && Clock::now() < end) {
-                std::this_thread::yield();
+            QelWaitAwake(kAwake, [this, &changed] {
                 std::lock_guard<std::mutex> look(lock_);
-                moved = changed();
-            }
+                return changed();
+            });
             hold.lock();
             if (changed())
                 continue;

@@ -16,8 +16,8 @@
 //
 // A thread may also wait on descriptors (the sockets of its DDE conversations): while it
 // has any, GetMessage and PeekMessage look at them too, and the owner runs the handler of
-// each one that can be read, so the thread reads its own sockets without another thread
-// waking it. Its message wait is then a poll on them and on `wakeFd_`, which Changed()
+// each one that is ready, so the thread reads and writes its own sockets without another
+// thread waking it. Its message wait is then a poll on them and on `wakeFd_`, which Changed()
 // signals while the owner sleeps there.
 #pragma once
 
@@ -73,11 +73,12 @@ public:
     void Complete(SentMessage &message, LRESULT result);
     // A window of the thread needs painting: a thread that waits for a message looks again.
     void Wake();
-    // The owner runs `onReadable` whenever `fd` can be read (or has hung up), from its
-    // message retrieval, before it takes posted messages. `fd` must stay open as long as
-    // the handler lives: the owner lets go of the handler only after Unwatch, the next
+    // The owner runs `onReady` with what poll() found (POLLIN, POLLOUT, POLLHUP, POLLERR)
+    // whenever `fd` is ready for one of `events` (POLLIN, POLLOUT) or has hung up, from
+    // its message retrieval, before it takes posted messages. `fd` must stay open as long
+    // as the handler lives: the owner lets go of the handler only after Unwatch, the next
     // time it looks for messages. False when the thread has ended.
-    bool Watch(int fd, std::function<void()> onReadable);
+    bool Watch(int fd, short events, std::function<void(short)> onReady);
     void Unwatch(int fd);
 
     // From the owner thread only.
@@ -117,12 +118,13 @@ private:
 
     struct Watched {
         int fd;
-        std::function<void()> onReadable;
+        short events;
+        std::function<void(short)> onReady;
     };
 
     void HandleSentMessages();
-    // Owner thread, without lock_: runs the handlers of the watched descriptors that can
-    // be read, waiting for one of them or a change of the queue until `deadline` when
+    // Owner thread, without lock_: runs the handlers of the watched descriptors that are
+    // ready, waiting for one of them or a change of the queue until `deadline` when
     // `sleep` (none: not at all).
     // `seen` is the count of changes that the owner has looked at: a later one ends the
     // wait. A handler never looks for messages itself.

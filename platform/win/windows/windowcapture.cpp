@@ -9,6 +9,7 @@
 #include "windowmessages.h"
 #include "windowpaint.h"
 #include "windowstate.h"
+#include "windowsurfaces.h"
 #include "windowtable.h"
 
 #include <algorithm>
@@ -24,6 +25,9 @@ void Compose(HDC dc, HWND window, LONG x, LONG y, const RECT &clip, bool withChi
     std::shared_ptr<qelwin::WindowRecord> record = qelwin::LookUpWindow(window);
     if (record == nullptr)
         return;
+    // A window whose pixels were let go of is painted again before it is read.
+    if (qelwin::UseWindowSurface(*record))
+        UpdateWindow(window);
     HDC source = CreateCompatibleDC(nullptr);
     std::shared_ptr<qelwin::DeviceContext> view = qelwin::LookUpDC(source);
     view->surface = record->surface;

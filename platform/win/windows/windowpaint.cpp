@@ -10,6 +10,7 @@
 #include "windowgeometry.h"
 #include "windowmessages.h"
 #include "windowstate.h"
+#include "windowsurfaces.h"
 #include "windowtable.h"
 #include "winerror.h"
 
@@ -71,8 +72,9 @@ RECT Subtract(const RECT &update, const RECT &valid)
 }
 
 // A DC on the client area of the window, not yet in the table.
-std::shared_ptr<qelwin::DeviceContext> ClientContext(HWND window, const WindowRecord &record)
+std::shared_ptr<qelwin::DeviceContext> ClientContext(HWND window, WindowRecord &record)
 {
+    qelwin::UseWindowSurface(record);
     std::shared_ptr<qelwin::DeviceContext> dc = qelwin::NewDeviceContext();
     LONG frame = qelwin::FrameOf(record);
     RECT client = ClientArea(window);
@@ -88,7 +90,7 @@ void DrawFrame(const WindowRecord &record)
     if (qelwin::FrameOf(record) == 0)
         return;
     qelwin::Surface &surface = *record.surface;
-    if (surface.width == 0 || surface.height == 0)
+    if (surface.width == 0 || surface.height == 0 || !surface.IsMade())
         return;
     uint32_t pixel = qelwin::PixelOf(GetSysColor(COLOR_WINDOWFRAME));
     size_t width = static_cast<size_t>(surface.width);
@@ -132,6 +134,8 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
     if (record == nullptr || paint == nullptr)
         return nullptr;
     std::memset(paint, 0, sizeof *paint);
+    // First, so that a window whose pixels were let go of is painted whole now.
+    qelwin::UseWindowSurface(*record);
     bool erase;
     {
         std::lock_guard<std::mutex> hold(record->lock);

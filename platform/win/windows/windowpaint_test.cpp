@@ -1,4 +1,5 @@
 #include "testing/drawingfixture.h"
+#include "windowsurfaces.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,34 @@ TEST_F(Painting, ShownWindowsPaintParentsFirstAndHiddenOnesWait)
     EXPECT_FALSE(GetUpdateRect(hidden, &update, FALSE)) << "made hidden, it waits until it is shown";
     ShowWindow(hidden, SW_SHOWNA);
     EXPECT_TRUE(GetUpdateRect(hidden, &update, FALSE));
+}
+
+// A workspace of hundreds of views shows them all; a thread keeps the pixels of its
+// windows within a budget, those of a window never painted not at all, and a window
+// whose pixels it let go of is painted again when it is read.
+TEST_F(Painting, AThreadKeepsItsWindowsPixelsWithinABudgetAndPaintsAgainWhatItLetGo)
+{
+    auto bytesHeld = [](HWND window) { return qelwin::LookUpWindow(window)->surface->pixels.size() * 4; };
+    HWND hidden = Make(nullptr, WS_POPUP, RECT{0, 0, 300, 400});
+    std::vector<HWND> shown;
+    for (int i = 0; i < 300; ++i)
+        shown.push_back(Make(nullptr, WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 400}));
+    QelPaintPending();
+    EXPECT_EQ(painted.size(), shown.size());
+    EXPECT_EQ(bytesHeld(hidden), 0u);
+    size_t held = 0;
+    for (HWND window : shown)
+        held += bytesHeld(window);
+    EXPECT_LE(held, qelwin::kWindowPixelBudget);
+    EXPECT_EQ(bytesHeld(shown.back()), 300u * 400 * 4) << "the one painted last is kept";
+    ASSERT_EQ(bytesHeld(shown.front()), 0u) << "the one painted first was let go of";
+
+    painted.clear();
+    paintColor = RGB(4, 5, 6);
+    EXPECT_EQ(Captured(shown.front(), 150, 200), RGB(4, 5, 6));
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].second, (RECT{0, 0, 300, 400})) << "painted whole";
+    paintColor = RGB(1, 200, 3);
 }
 
 TEST_F(Painting, UpdateRectangleGrowsToTheBoundingBoxAndBeginPaintClipsToIt)

@@ -35,10 +35,14 @@ struct WindowRecord {
     bool child = false;    // made with WS_CHILD, which the window keeps for life
     std::string className;
     bool destroying = false;
+    // The surface's pixels were let go of (windowsurfaces.h); only the window's own
+    // thread touches it.
+    bool pixelsLost = false;
     UINT classStyle = 0;
     HBRUSH background = nullptr; // the class's
     // What the window draws on: its window rectangle's size, the client area 1 pixel in
-    // from a border.
+    // from a border; its pixels are made when it is first drawn on or read, and kept
+    // within a budget (windowsurfaces.h).
     std::shared_ptr<Surface> surface = std::make_shared<Surface>();
 
     mutable std::mutex lock;
