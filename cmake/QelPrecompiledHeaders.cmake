@@ -54,7 +54,8 @@ function(qel_reuse_precompiled_headers)
   if(NOT QEL_PRECOMPILE)
     return()
   endif()
-  foreach(target qelcommon qelhostlib korvex_symdb korvex_symserver korvex_progfiles)
+  foreach(target qelcommon qelhostlib korvex_symdb korvex_symserver korvex_progfiles korvex_progbase korvex_dwarf
+                 korvex_elf korvex_eomf korvex_gnu166 korvex_tasking)
     target_precompile_headers(${target} REUSE_FROM qel_framework_pch)
   endforeach()
   foreach(target qelcommon_tests qelhostlib_tests korvex_symdb_tests korvex_symserver_tests

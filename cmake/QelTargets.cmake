@@ -58,15 +58,31 @@ function(qel_add_fuzzer name)
 endfunction()
 
 # qel_add_area_library(NAME [SHARED|STATIC] LIBS lib... [TESTLIBS lib...] [FUZZLIBS lib...]
-#                      [TESTPATHS name path...])
+#                      [TESTPATHS name path...] [TESTPROGRAM program] [FOLDERS folder...])
 # A library made of every source of the current folder; name_test.cpp files form the test
-# program NAME_tests (with the TESTPATHS, as qel_add_tests takes them) and name_fuzz.cpp
-# files are fuzz targets, built apart.
+# program NAME_tests (with the TESTPATHS, as qel_add_tests takes them), together with the
+# test support of the folder's testing/ that is compiled (its name_test.cpp files), and
+# name_fuzz.cpp files are fuzz targets, built apart. With TESTPROGRAM the tests join that
+# test program instead, which a folder above makes of the tests of its subfolders with
+# qel_add_gathered_tests. With FOLDERS the library is made of the sources of those
+# subfolders (and their testing/ folders) as well, and their headers are its own.
 function(qel_add_area_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS;TESTLIBS;FUZZLIBS;TESTPATHS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+  cmake_parse_arguments(ARG "" "TESTPROGRAM" "LIBS;TESTLIBS;FUZZLIBS;TESTPATHS;FOLDERS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  endforeach()
+  set(sources)
+  set(tests)
+  set(fuzzers)
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/testing/*_test.cpp)
+    list(APPEND tests ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    list(APPEND fuzzers ${found})
+  endforeach()
   if(tests)
     list(REMOVE_ITEM sources ${tests})
   endif()
@@ -74,13 +90,38 @@ function(qel_add_area_library name)
     list(REMOVE_ITEM sources ${fuzzers})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(tests)
+  if(tests AND ARG_TESTPROGRAM)
+    qel_gather_tests(${ARG_TESTPROGRAM} SOURCES ${tests} LIBS ${name} ${ARG_TESTLIBS})
+  elseif(tests)
     qel_add_tests(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TESTLIBS} PATHS ${ARG_TESTPATHS})
   endif()
   foreach(fuzzer ${fuzzers})
     get_filename_component(fuzzname ${fuzzer} NAME_WE)
     qel_add_fuzzer(${fuzzname} SOURCES ${fuzzer} LIBS ${name} ${ARG_FUZZLIBS})
   endforeach()
+endfunction()
+
+# qel_gather_tests(PROGRAM SOURCES src... [LIBS lib...])
+# Tests of the current folder for the test program PROGRAM, which a folder above makes of
+# the tests of its subfolders with qel_add_gathered_tests.
+function(qel_gather_tests program)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  set_property(GLOBAL APPEND PROPERTY QEL_GATHERED_TESTS_${program} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY QEL_GATHERED_TESTLIBS_${program} ${ARG_LIBS})
+endfunction()
+
+# qel_add_gathered_tests(PROGRAM [LIBS lib...] [PATHS name path...])
+# The test program of the tests that the subfolders gathered for PROGRAM: their tests in
+# one program, linked with what each folder's tests use, so that tests that share one
+# module's resources, or one fixture, stay one program.
+function(qel_add_gathered_tests program)
+  cmake_parse_arguments(ARG "" "" "LIBS;PATHS" ${ARGN})
+  get_property(tests GLOBAL PROPERTY QEL_GATHERED_TESTS_${program})
+  get_property(libs GLOBAL PROPERTY QEL_GATHERED_TESTLIBS_${program})
+  list(APPEND libs ${ARG_LIBS})
+  list(REMOVE_DUPLICATES libs)
+  qel_add_tests(${program} SOURCES ${tests} LIBS ${libs} PATHS ${ARG_PATHS})
 endfunction()

@@ -1,5 +1,5 @@
 #include "coexpr.h"
-#include "exprtesting.h"
+#include "testing/exprtesting.h"
 
 #include <comerrorinfo.h>
 

@@ -1,5 +1,5 @@
 #include "commvarargs.h"
-#include "commvartesting.h"
+#include "testing/commvartesting.h"
 
 #include <tagtransfer.h>
 

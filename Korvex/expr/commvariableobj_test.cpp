@@ -1,5 +1,5 @@
 #include "commvariableobj.h"
-#include "commvartesting.h"
+#include "testing/commvartesting.h"
 
 #include <debugserver.h>
 #include <hostwatchtree.h>

@@ -4,7 +4,7 @@
 // and the same outcome when the values are read again from the unchanged target.
 // fuzz-seeds: testdata/watch/*.txt
 #include "expr.h"
-#include "exprtesting.h"
+#include "testing/exprtesting.h"
 #include "watchparser.h"
 
 #include <cstdint>

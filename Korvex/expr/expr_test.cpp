@@ -1,5 +1,5 @@
 #include "expr.h"
-#include "exprtesting.h"
+#include "testing/exprtesting.h"
 #include "watchparser.h"
 
 #include <comerrorinfo.h>

@@ -1,7 +1,7 @@
 // The conversion table as a user meets it: each row's display formats, the text each
 // gives of a value, and what each stores for a text typed in.
 #include "valueconv.h"
-#include "varnodetesting.h"
+#include "testing/varnodetesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How the variable nodes reach their values in the simulated target: buffers, memory
 // blocks and members, bits, registers and register pairs, and writes that keep what is
 // not theirs.
-#include "varnodetesting.h"
+#include "testing/varnodetesting.h"
 
 #include <gtest/gtest.h>
 

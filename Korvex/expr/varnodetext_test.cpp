@@ -1,7 +1,7 @@
 // What the variable nodes show and answer: value texts of every kind of node, pointers
 // and their previews, enumerations, values as VARIANTs, display states, linking, and the
 // pseudo variables.
-#include "varnodetesting.h"
+#include "testing/varnodetesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "watchtesting.h"
+#include "testing/watchtesting.h"
 
 #include "watchtokens.h"
 

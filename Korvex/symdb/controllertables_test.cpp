@@ -2,7 +2,7 @@
 
 #include "qeldbexception.h"
 #include "queryrecordsets.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 #include "tagreaders.h"
 
 namespace {

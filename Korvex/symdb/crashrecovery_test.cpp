@@ -5,7 +5,7 @@
 #include "qeldbexception.h"
 #include "qelquerydef.h"
 #include "symbolwriters.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <signal.h>
 #include <sqlite3.h>

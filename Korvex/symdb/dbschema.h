@@ -14,7 +14,7 @@ const LONG kSymbolDatabaseVersion = 214;
 // This system's own marks of what wrote a database (its Writers row): the schema as
 // this build makes it (its indexes), and the rows that its readers write. A change of
 // either raises its number, so that databases that an older build wrote are rebuilt
-// (host/qelhostrows_test.sh keeps the rows of the test programs with the readers' number
+// (host/qelhost/qelhostrows_test.sh keeps the rows of the test programs with the readers' number
 // and will not take other rows under the same one).
 // A database of this schema may lack indexes that its load left for later (below): an
 // older build, which takes every index of its schema for made, builds it anew.

@@ -4,7 +4,7 @@
 #include "qelquerydef.h"
 #include "symboltables.h"
 #include "symdbstrings.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <map>
 #include <string>

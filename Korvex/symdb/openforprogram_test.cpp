@@ -5,7 +5,7 @@
 #include "dbfilename.h"
 #include "qeldbexception.h"
 #include "symboltables.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

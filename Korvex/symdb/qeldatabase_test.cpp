@@ -2,7 +2,7 @@
 
 #include "dbfilename.h"
 #include "qeldbexception.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "qeldbexception.h"
 #include "qeltabledef.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 #include "qeldbexception.h"
 #include "queryrecordsets.h"
 #include "symboltables.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "controllertables.h"
 #include "qeldatabase.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <testing/buildpaths.h>
 

@@ -11,7 +11,7 @@
 #include "queryrecordsets.h"
 #include "sectionwriter.h"
 #include "symbolwriters.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 #include "tagreaders.h"
 #include "typewriters.h"
 

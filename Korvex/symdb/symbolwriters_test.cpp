@@ -1,7 +1,7 @@
 #include "symbolwriters.h"
 
 #include "packedindex.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <functional>
 #include <vector>

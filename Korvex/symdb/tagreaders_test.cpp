@@ -5,7 +5,7 @@
 #include "qelquerydef.h"
 #include "sectionwriter.h"
 #include "symbolwriters.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 namespace {
 

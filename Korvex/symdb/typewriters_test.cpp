@@ -1,7 +1,7 @@
 #include "typewriters.h"
 
 #include "packedindex.h"
-#include "symdbtesting.h"
+#include "testing/symdbtesting.h"
 
 #include <functional>
 #include <vector>

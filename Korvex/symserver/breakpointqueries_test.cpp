@@ -2,9 +2,9 @@
 // and where an address lies, on handwritten-O0 against gdb's `info line *A`, on
 // handwritten-O1 against code 301 and gdb's `break FILE:LINE`, on code that no line
 // holds, and without a program.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
-#include <firmwareoracle.h>
+#include <testing/firmwareoracle.h>
 #include <locationdescriptor.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Code sections defined and undefined through the engine's requests 2002 and 2003.
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 
 #include <symbolcodes.h>
 

@@ -4,9 +4,9 @@
 // file, labels of one name in many functions and inlined copies, and a static table
 // inside an inline function; a unit of more than 256 KiB of .debug_info; units of DWARF
 // versions that the reader does not read, and compressed debugging sections.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
-#include <firmwareoracle.h>
+#include <testing/firmwareoracle.h>
 #include <nameencoding.h>
 
 #include <algorithm>

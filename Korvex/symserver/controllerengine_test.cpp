@@ -1,5 +1,5 @@
-#include "enginetesting.h"
-#include "sfrtesting.h"
+#include "testing/enginetesting.h"
+#include "testing/sfrtesting.h"
 
 #include <controllertables.h>
 #include <qeldatabase.h>

@@ -1,11 +1,11 @@
 // What a handler's failure leaves, and the database transaction around each handler.
 #include "symbolengine.h"
 
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 #include "symserverids.h"
 
 #include <qeldbexception.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
 #include <gtest/gtest.h>
 

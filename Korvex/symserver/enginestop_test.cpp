@@ -1,7 +1,7 @@
 // Shutting the engine down with requests queued, running and waiting.
 #include "symbolengine.h"
 
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 
 #include <gtest/gtest.h>
 

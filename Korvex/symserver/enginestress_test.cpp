@@ -2,7 +2,7 @@
 // announced twice, nothing is freed twice or left behind. Bounded in count and in time.
 #include "symbolengine.h"
 
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 
 #include <gtest/gtest.h>
 

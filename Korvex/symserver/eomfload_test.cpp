@@ -1,11 +1,11 @@
 // Loading EOMF program files through the engine's LoadFile request: the recogniser table
 // chooses the EOMF reader, whose rows are held against those worked out by hand from
 // the records of the hand-assembled program.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <dbschema.h>
 #include <eomfrecord.h>
-#include <eomftesting.h>
+#include <testing/eomftesting.h>
 #include <hostreports.h>
 #include <programinfo.h>
 #include <qelsymbol.h>

@@ -1,6 +1,6 @@
 // Loading a GNU C166 program through the engine's LoadFile request: a program assembled
 // here byte by byte, whose rows are worked out by hand from the file layout.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <c16xinfo.h>
 #include <programinfo.h>

@@ -3,7 +3,7 @@
 // are hidden by parameters, locals, a block static and a module static, whose `shared` is
 // defined by both units, whose names differ in case only, and whose code overlay puts
 // functions and blocks of both units at the same addresses.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <nameencoding.h>
 #include <qeldbexception.h>

@@ -1,6 +1,6 @@
 // The idle pass on a simulated clock: the passes are submitted one by one (the worker's
 // own wait would run them at times of its own), except where the worker is to run them.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <qelsymbol.h>
 

@@ -1,9 +1,9 @@
 // Codes 700 to 702, 800 and 900 on the firmware programs of testdata, held against what
 // readelf and gdb say about them.
-#include "queryoracletesting.h"
-#include "querytesting.h"
+#include "testing/queryoracletesting.h"
+#include "testing/querytesting.h"
 
-#include <firmwareoracle.h>
+#include <testing/firmwareoracle.h>
 #include <nameencoding.h>
 
 #include <map>

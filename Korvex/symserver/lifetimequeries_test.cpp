@@ -1,6 +1,6 @@
 // Codes 600 and 601 on a database filled through the record layer: a parameter and a
 // block's local that live on a moving stack, and a variable's VarEd mapping.
-#include "handlertesting.h"
+#include "testing/handlertesting.h"
 
 #include <symbolwriters.h>
 

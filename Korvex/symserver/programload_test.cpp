@@ -1,17 +1,17 @@
 // Loading program files through the engine's LoadFile request, on copies of the sample
 // programs in a folder of the test's own.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <dbschema.h>
 #include <elfglobals.h>
-#include <elftesting.h>
+#include <testing/elftesting.h>
 #include <hostcfgprofile.h>
 #include <hostsymbolpartners.h>
 #include <qeldbexception.h>
 #include <qelquerydef.h>
 #include <qelsymbol.h>
 #include <symboltables.h>
-#include <symdbtesting.h>
+#include <testing/symdbtesting.h>
 
 #include <fcntl.h>
 #include <filesystem>

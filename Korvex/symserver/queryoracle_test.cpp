@@ -12,7 +12,7 @@
 //   stops at another line.
 // - The Sections table holds the allocated sections that have contents, code cut into
 //   the pieces of its units; `.bss` has none.
-#include "queryoracletesting.h"
+#include "testing/queryoracletesting.h"
 
 #include <climits>
 

@@ -8,7 +8,7 @@
 // pointers are of class 2 (`char _huge*`, 32 bits), base types keep the names of their
 // debugging entries (`long int`), qualifiers are not kept, and dimensions follow the
 // name without a blank.
-#include "queryoracletesting.h"
+#include "testing/queryoracletesting.h"
 
 #include <regex>
 

@@ -7,7 +7,7 @@
 // Where gdb and the queries differ by rule, the difference is allowed narrowly: gdb
 // lists a variable without a place ("optimized out"), which the reader does not write,
 // and it cannot list the scope of motor.cpp at -O0, whose frame bases gcc placed wrongly.
-#include "queryoracletesting.h"
+#include "testing/queryoracletesting.h"
 
 #include <regex>
 

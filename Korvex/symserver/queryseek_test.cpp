@@ -8,7 +8,7 @@
 // block and section. The form of a query for patterns without wildcards answers as its
 // LIKEs do, for the names that the program holds, in other case and in none, with
 // same-named rows whose row order is not their scope's order and rows of no name.
-#include "queryoracletesting.h"
+#include "testing/queryoracletesting.h"
 #include "queryrows.h"
 
 #include <jetlike.h>

@@ -1,7 +1,7 @@
 // The section, source-file, function and line queries on the hand-written firmware
 // (testdata/firmware, whose readelf dump of the line table gives the addresses below),
 // and on databases that the test changes where gcc does not make the case.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <nameencoding.h>
 

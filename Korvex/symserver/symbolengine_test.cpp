@@ -1,7 +1,7 @@
 // The request queue as requesters meet it: ids, order, notices, fetching and deleting.
 #include "symbolengine.h"
 
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 
 #include <gtest/gtest.h>
 

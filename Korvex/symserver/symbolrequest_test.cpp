@@ -1,6 +1,6 @@
 #include "symbolrequest.h"
 
-#include "enginetesting.h"
+#include "testing/enginetesting.h"
 
 #include <gtest/gtest.h>
 

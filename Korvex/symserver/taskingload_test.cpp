@@ -1,10 +1,10 @@
 // Loading a Tasking program file through the engine's LoadFile request: the recogniser
 // table chooses the Tasking reader, and the hand-assembled fixture (taskingtesting.h)
 // gives the rows, download blocks and program information worked out from its layout.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
 #include <c16xinfo.h>
-#include <taskingtesting.h>
+#include <testing/taskingtesting.h>
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
 // The type description and codes 500 and 501, on a database filled through the record
 // layer, and the bit fields of a real program against what gdb says of them.
-#include "handlertesting.h"
-#include "querytesting.h"
+#include "testing/handlertesting.h"
+#include "testing/querytesting.h"
 
 #include <packedindex.h>
 #include <typewriters.h>

@@ -3,9 +3,9 @@
 // inside it, 0x801fc, each declaring a `count`; control_step at 0x803f4 with a block at
 // 0x8042c that declares a second `level` and, at 0x80452, a second static `calls`), and
 // on databases the test changes where gcc does not make the case.
-#include "querytesting.h"
+#include "testing/querytesting.h"
 
-#include <firmwareoracle.h>
+#include <testing/firmwareoracle.h>
 #include <nameencoding.h>
 
 #include <algorithm>

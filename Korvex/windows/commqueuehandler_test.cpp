@@ -1,7 +1,7 @@
 // The communication queue's commands on the real symbol server inside a host
 // debug-server object, sent in the host's command group as other components send them.
 #include "commqueuehandler.h"
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 
 #include <qelcommvariable.h>
 #include <qelexpr.h>

@@ -4,7 +4,7 @@
 #include "downloaddialog.h"
 #include "windowsresources.h"
 
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
 #include <debugserver.h>
 

@@ -18,7 +18,7 @@
 #include <oletarcmdcaller.h>
 #include <qelsymbol.h>
 #include <qelsymbsrv.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 
 #include <testing/messagepump.h>
 

@@ -1,7 +1,7 @@
 // The file-load commands on the real symbol server inside a host debug-server object,
 // with a user (the host's dialog script) who answers the file dialog and the questions,
 // loading copies of the sample program.
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 #include "workspacesettings.h"
 
 #include <dialogscript.h>

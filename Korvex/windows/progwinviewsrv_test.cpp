@@ -2,7 +2,7 @@
 // object, with the host's program-window views, a user (the host's dialog script) who
 // answers the source and position dialogs, and the sample program.
 #include "progwinviewsrv.h"
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 #include "workspacesettings.h"
 
 #include <dialogscript.h>

@@ -2,7 +2,7 @@
 // class, given the debug-server object, activated on a window, changed by the user and
 // applied, its settings read back from the host's profile.
 #include "windowsresources.h"
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 
 #include <symserverids.h>
 

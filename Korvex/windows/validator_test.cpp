@@ -2,7 +2,7 @@
 // out evaluates the text on the program that the simulated target holds.
 #include "validator.h"
 
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
 #include <debugserver.h>
 #include <hosttarget.h>

@@ -1,6 +1,6 @@
 // The commands of the SFR, locals and watch windows on the real symbol server inside a
 // host debug-server object, with the host frame's view doubles.
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 
 #include <viewsrvregistry.h>
 

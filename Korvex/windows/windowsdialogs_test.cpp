@@ -6,7 +6,7 @@
 #include "notedialog.h"
 #include "posdialog.h"
 #include "windowsresources.h"
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 
 #include <qelsymbolbrowser.h>
 #include <stgprofile.h>

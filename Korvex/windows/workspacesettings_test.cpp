@@ -1,7 +1,7 @@
 // The per-program workspace settings on a real workspace file, written through the main
 // symbol server and a PCP server bound to it, reopened and read through the storage
 // interfaces themselves.
-#include "windowstesting.h"
+#include "testing/windowstesting.h"
 #include "workspacesettings.h"
 
 #include <hostcmdgroups.h>

@@ -2,7 +2,7 @@
 #include "testing/buildpaths.h"
 #include "testing/countedobject.h"
 #include "testing/emptyregistry.h"
-#include "testserver/testcounter.h"
+#include "testing/testcounter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // status and arguments.
 //
 // The arguments and results travel as single VARIANTs; how the system packs several into
-// one is its own convention (common/variantarray.h).
+// one is its own convention (common/commands/variantarray.h).
 #pragma once
 
 #include "comdecl.h"

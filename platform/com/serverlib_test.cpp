@@ -1,7 +1,7 @@
 #include "ole2.h"
 #include "testing/buildpaths.h"
 #include "testing/comallocbalance.h"
-#include "testserver/testcounter.h"
+#include "testing/testcounter.h"
 
 #include <gtest/gtest.h>
 

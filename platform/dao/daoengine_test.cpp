@@ -1,4 +1,4 @@
-#include "daotestfolder.h"
+#include "testing/daotestfolder.h"
 
 #include <fstream>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "daotestfolder.h"
+#include "testing/daotestfolder.h"
 
 #include <vector>
 

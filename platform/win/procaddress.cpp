@@ -12,27 +12,6 @@
 #include <dlfcn.h>
 #include <string>
 
-namespace qelwin {
-
-bool IsSystemModuleName(const char *name)
-{
-    for (const char *system : {"kernel32", "user32"}) {
-        size_t length = strlen(system);
-        if (_strnicmp(name, system, length) == 0 && (name[length] == '\0' || _stricmp(name + length, ".dll") == 0))
-            return true;
-    }
-    return false;
-}
-
-HMODULE SystemModule()
-{
-    // Registered once and never dropped: the layer lives as long as the process.
-    static HMODULE module = QelRegisterModule(reinterpret_cast<const void *>(&SystemModule), nullptr);
-    return module;
-}
-
-} // namespace qelwin
-
 namespace {
 
 struct SystemFunction {

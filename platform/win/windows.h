@@ -61,6 +61,7 @@
 #include "resources.h"
 #include "shellbrowse.h"
 #include "srwlock.h"
+#include "syscolorchange.h"
 #include "syscolors.h"
 #include "tempfiles.h"
 #include "textconv.h"

@@ -3,10 +3,10 @@
 // expanded with its members, elements, pointed-to objects and enumerators, shows what
 // gdb prints (testdata/elf/watch-format.txt); the locals and parameters of the frames
 // show gdb's values, as locals and as expressions; expressions follow the target.
-#include "programserver.h"
+#include "testing/programserver.h"
 
 #include <commvariableobj.h>
-#include <commvartesting.h>
+#include <testing/commvartesting.h>
 #include <hostwatchwindow.h>
 #include <symbolprocessing.h>
 

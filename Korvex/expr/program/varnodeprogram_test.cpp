@@ -9,7 +9,7 @@
 //   structures and arrays show the address that print &x gives, and every other node
 //   lies there.
 // Kept where gdb differs: a signed bit field of width 1 holding 1 shows 1, not -1.
-#include "programserver.h"
+#include "testing/programserver.h"
 
 #include <symbolprocessing.h>
 #include <varnodekinds.h>

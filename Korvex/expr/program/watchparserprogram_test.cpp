@@ -7,7 +7,7 @@
 // nowhere, so the compiler left it out of the debug information);
 // testdata/firmware/handwritten-O0.elf has `typedef struct status_bits status_t` and
 // `status_t board_status` in board.c.
-#include "programserver.h"
+#include "testing/programserver.h"
 
 #include <progfilestrings.h>
 #include <symdbstrings.h>

@@ -1,9 +1,9 @@
 // The controller engine as the host drives it: QelSymbol carried by the host's
 // debug-server object, whose controller information loads the registers through the
 // server's IQelControllerEngine and answers the clients' controller questions from it.
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
-#include <sfrtesting.h>
+#include <testing/sfrtesting.h>
 
 #include <controllerinfoholder.h>
 #include <debugserver.h>

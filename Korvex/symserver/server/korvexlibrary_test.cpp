@@ -1,7 +1,7 @@
 // libKorvex.so as the host meets it: loaded by its path, registered, its classes created
 // by class identifier inside host objects that aggregate them, driven in the host's order
 // and let go until the library may be unloaded.
-#include "symservertesting.h"
+#include "testing/symservertesting.h"
 
 #include <debugserver.h>
 #include <symserverids.h>

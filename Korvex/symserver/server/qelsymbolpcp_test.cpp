@@ -1,9 +1,9 @@
 // The PCP debugger's symbol server, standalone and bound to the main debugger's server,
 // each carried by a host double as the host's debug-server objects carry them.
-#include "korvextestmodule.h"
-#include "symservertesting.h"
+#include "testing/korvextestmodule.h"
+#include "testing/symservertesting.h"
 
-#include <enginetesting.h>
+#include <testing/enginetesting.h>
 #include <qelsymbolclasses.h>
 
 #include <testing/countedobject.h>

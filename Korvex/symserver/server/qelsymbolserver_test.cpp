@@ -1,8 +1,8 @@
 // The symbol server's COM classes, registered in-process from the test program's own
 // module, aggregated by a host double as the host's debug-server object aggregates them.
-#include "enginetesting.h"
-#include "korvextestmodule.h"
-#include "symservertesting.h"
+#include "testing/enginetesting.h"
+#include "testing/korvextestmodule.h"
+#include "testing/symservertesting.h"
 
 #include <korvexapp.h>
 #include <qelsymbolclasses.h>

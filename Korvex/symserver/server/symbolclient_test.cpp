@@ -3,9 +3,9 @@
 // engine that answer fixed records where the query handlers will stand. The clients run
 // on the test's thread, whose messages the test pumps; the server's worker finishes the
 // requests and tells the clients by posted message or by event.
-#include "korvextestmodule.h"
+#include "testing/korvextestmodule.h"
 
-#include <enginetesting.h>
+#include <testing/enginetesting.h>
 #include <qelsymbolserver.h>
 
 #include <debugserver.h>

@@ -6,7 +6,7 @@
 // looked for.
 #include "localscontrol.h"
 #include "talvixresources.h"
-#include "watchtesting.h"
+#include "testing/watchtesting.h"
 
 #include <tagtransfer.h>
 

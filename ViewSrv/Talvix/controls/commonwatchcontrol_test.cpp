@@ -3,7 +3,7 @@
 // the texts and marks are read back from the pixels.
 #include "commonwatchcontrol.h"
 #include "talvixstrings.h"
-#include "watchtreetest.h"
+#include "testing/watchtreetest.h"
 
 #include <drawingchecks.h>
 #include <dialogs.h>

@@ -1,7 +1,7 @@
 // The locals window's tree as its user sees it across stops of the target: which locals it
 // shows, what stays from one stop to the next, its menu and its stored options.
 #include "localscontrol.h"
-#include "watchtreetest.h"
+#include "testing/watchtreetest.h"
 
 #include <popupmenu.h>
 #include <tagtransfer.h>

@@ -1,7 +1,7 @@
 // The watch view as the host embeds it: its view-server interface and IQelWatch handed to
 // its tree.
 #include "qelwatchwindow.h"
-#include "watchtreetest.h"
+#include "testing/watchtreetest.h"
 
 #include <debugserver.h>
 #include <dialogscript.h>

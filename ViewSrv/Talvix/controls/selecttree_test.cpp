@@ -1,8 +1,8 @@
 #include "selecttree.h"
 
-#include "drawntreetesting.h"
+#include "testing/drawntreetesting.h"
 
-#include <testing/tickcountoffset.h>
+#include <tickcount.h>
 #include <userinput.h>
 
 #include <map>

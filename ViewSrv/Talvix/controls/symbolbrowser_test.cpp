@@ -8,7 +8,7 @@
 #include <dialogs.h>
 #include <testing/emptyregistry.h>
 #include <windowtable.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // array is the fault looked for.
 #include "symbolexplorer.h"
 #include "talvixresources.h"
-#include "variantfuzzinput.h"
+#include "testing/variantfuzzinput.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <atlbase.h>
 #include <debugserver.h>
 #include <hostcmdgroups.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 #include <testing/controlsite.h>
 #include <variantarray.h>
 

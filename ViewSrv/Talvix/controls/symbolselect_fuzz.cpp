@@ -5,7 +5,7 @@
 #include "selectdialogresources.h"
 #include "symbolselectdialog.h"
 #include "talvixresources.h"
-#include "variantfuzzinput.h"
+#include "testing/variantfuzzinput.h"
 
 QEL_DEFINE_MODULE_RESOURCES(TalvixModuleResources())
 

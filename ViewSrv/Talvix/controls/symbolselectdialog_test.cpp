@@ -1,11 +1,11 @@
 #include "symbolselectdialog.h"
 
-#include "drawnlisttesting.h"
+#include "testing/drawnlisttesting.h"
 #include "selectdialogresources.h"
 
 #include <allocstats.h>
 #include <dialogcontrols.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 #include <testing/messagepump.h>
 #include <windowsizing.h>
 

@@ -2,12 +2,12 @@
 // controller information hands them out: by handles of the two pseudo register names.
 #include "symbolselectdialog.h"
 
-#include "drawnlisttesting.h"
+#include "testing/drawnlisttesting.h"
 #include "selectdialogresources.h"
 
 #include <allocstats.h>
 #include <drawingchecks.h>
-#include <symbolservertesting.h>
+#include <testing/symbolservertesting.h>
 #include <testing/messagepump.h>
 
 #include <algorithm>

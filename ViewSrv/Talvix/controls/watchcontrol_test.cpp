@@ -2,7 +2,7 @@
 // are not found, the duplicate messages, the menus, the "Address" column, dragging, the
 // watch files and the stored settings that come back after a full refresh, and IQelWatch.
 #include "watchcontrol.h"
-#include "watchtreetest.h"
+#include "testing/watchtreetest.h"
 
 #include <debugserver.h>
 #include <dialogscript.h>

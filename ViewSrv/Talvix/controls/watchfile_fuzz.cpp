@@ -7,7 +7,7 @@
 // fuzz-seeds: testdata/watchwindow/*.wat
 #include "talvixresources.h"
 #include "watchfile.h"
-#include "watchfuzzwindow.h"
+#include "testing/watchfuzzwindow.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 // windows'.
 // fuzz-seeds: testdata/watchwindow/*.stg testdata/storage/*.stg
 #include "talvixresources.h"
-#include "watchfuzzwindow.h"
+#include "testing/watchfuzzwindow.h"
 
 #include <storagewrapper.h>
 #include <testing/stgreseal.h>

@@ -1,4 +1,4 @@
-#include "drawnlisttesting.h"
+#include "testing/drawnlisttesting.h"
 
 #include "afxdc.h"
 #include "imagelist.h"

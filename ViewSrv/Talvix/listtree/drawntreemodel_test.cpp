@@ -1,4 +1,4 @@
-#include "drawntreetesting.h"
+#include "testing/drawntreetesting.h"
 
 #include "crtstring.h"
 
