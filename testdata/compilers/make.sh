@@ -38,9 +38,9 @@ build() { # NAME OPT [FILE:EXTRA-FLAG]...
     shift 2
     mkdir "$tmp/$name"
     local objs=()
-    for spec in "$@"; do
-        local file=${spec%%:*} extra=
-        [[ $spec == *:* ]] && extra=${spec#*:}
+    for unit in "$@"; do
+        local file=${unit%%:*} extra=
+        [[ $unit == *:* ]] && extra=${unit#*:}
         (cd "$tmp/codec" && $CC "${common[@]}" -"$opt" $extra -c "$file.c" -o "../$name/$file.o")
         objs+=("$tmp/$name/$file.o")
     done
